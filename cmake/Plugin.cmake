@@ -1,0 +1,63 @@
+# The plug-in: a shared-code static library (target `filigree`) plus the VST3 bundle.
+juce_add_plugin(filigree
+  PRODUCT_NAME "filigree"
+  COMPANY_NAME "stillwater"
+  VERSION 0.9.82
+  PLUGIN_MANUFACTURER_CODE Stwr
+  PLUGIN_CODE Flgr
+  FORMATS VST3
+  IS_SYNTH FALSE
+  NEEDS_MIDI_INPUT FALSE
+  NEEDS_MIDI_OUTPUT FALSE
+  IS_MIDI_EFFECT FALSE
+  EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+  NEEDS_CURL TRUE
+  VST3_CATEGORIES Fx Modulation Reverb
+  COPY_PLUGIN_AFTER_BUILD FALSE)
+
+# Sources are collected per folder so that adding a file needs no edit here.
+file(GLOB FILIGREE_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/framework/*.cpp
+  ${CMAKE_SOURCE_DIR}/engine/*.cpp
+  ${CMAKE_SOURCE_DIR}/engine/dsp/*.cpp
+  ${CMAKE_SOURCE_DIR}/editor/*.cpp
+  ${CMAKE_SOURCE_DIR}/editor/product/*.cpp)
+target_sources(filigree PRIVATE ${FILIGREE_SOURCES})
+target_include_directories(filigree PUBLIC ${CMAKE_SOURCE_DIR})
+
+target_compile_definitions(filigree PUBLIC
+  JUCE_WEB_BROWSER=0
+  JUCE_USE_CURL=1
+  JUCE_INCLUDE_PNGLIB_CODE=0
+  JUCE_INCLUDE_JPEGLIB_CODE=0
+  JUCE_VST3_CAN_REPLACE_VST2=0
+  JUCE_DISPLAY_SPLASH_SCREEN=0
+  JUCE_REPORT_APP_USAGE=0
+  JUCE_MODAL_LOOPS_PERMITTED=1
+  JUCE_STRICT_REFCOUNTEDPOINTER=1
+  FILIGREE_BUILD_ID="${FILIGREE_BUILD_ID}")
+
+# JUCE modules are linked privately: their sources compile once, into this
+# library. Consumers (tests, tools) take its include folders and definitions
+# through filigree_use_shared_code().
+target_link_libraries(filigree
+  PRIVATE
+    juce::juce_recommended_warning_flags
+    juce::juce_audio_utils
+    juce::juce_audio_processors
+    juce::juce_dsp
+    juce::juce_gui_basics
+    juce::juce_gui_extra
+    juce::juce_opengl
+    juce::juce_recommended_config_flags
+  PUBLIC
+    fmt::fmt)
+
+function(filigree_use_shared_code target)
+  target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:filigree,INCLUDE_DIRECTORIES>)
+  target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:filigree,COMPILE_DEFINITIONS>)
+  target_link_libraries(${target} PRIVATE filigree)
+endfunction()
+
+# Resource files that the install command puts into the resource folder.
+set(FILIGREE_RESOURCE_FILES "" CACHE INTERNAL "")

@@ -1,0 +1,39 @@
+#pragma once
+// The plug-in-wide options of the settings file. No cache: every access opens
+// the file anew, so a change made by one instance reaches the others at their
+// next read. Fields are atomics because the audio thread reads them while the
+// message thread reloads them.
+#include <juce_data_structures/juce_data_structures.h>
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "framework/Errors.h"
+
+namespace stillwater
+{
+struct GlobalSettings
+{
+    explicit GlobalSettings (Errors* errorsToUse = nullptr) : errors (errorsToUse) {}
+
+    std::atomic<int32_t> quality { 0 };
+    std::atomic<int32_t> scaling { 0 };
+    std::atomic<bool> render_hq { false };
+    std::atomic<bool> gfx_reduce { false };
+    std::atomic<int32_t> last_version_run { 0 };
+    std::atomic<int32_t> gfx_renderer { 0 };
+    std::atomic<bool> gfx_60fps { true };
+    std::atomic<bool> automute { true };
+    std::atomic<bool> update_check { true };
+    Errors* errors = nullptr;
+
+    static void FileOptions (juce::ApplicationProperties& properties, Errors* errors);
+    void Load (juce::ApplicationProperties& properties);
+    static int32_t GetOrDefault (juce::ApplicationProperties& properties, const std::string& key, int32_t defaultValue);
+    static void SetAndSave (juce::ApplicationProperties& properties, const std::string& key, int32_t value);
+    void Reload();
+
+    // The settings file as FileOptions places it (for tests and the file watch).
+    static juce::File SettingsFile (Errors* errors);
+};
+} // namespace stillwater

@@ -1,0 +1,49 @@
+#include "framework/Errors.h"
+#include "framework/Log.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// Collects every line logged while it is installed.
+struct CapturingLogger : juce::Logger
+{
+    juce::StringArray lines;
+    void logMessage (const juce::String& m) override { lines.add (m); }
+};
+
+struct ErrorsTest : ::testing::Test
+{
+    CapturingLogger capture;
+    void SetUp() override { stillwater::ForwardingLogger::Instance().Install (&capture); }
+    void TearDown() override { stillwater::ForwardingLogger::Instance().Uninstall(); }
+};
+} // namespace
+
+TEST_F (ErrorsTest, SameCodeLogsOnceAndANewCodeReplacesIt)
+{
+    stillwater::Errors e;
+    e.Set (6);
+    e.Set (6);
+    EXPECT_EQ (capture.lines.size(), 1);
+    EXPECT_EQ (capture.lines[0], "Fatal error 6: Output exceeds +24dBfs");
+    e.Set (1);
+    EXPECT_EQ (e.Get(), 1);
+    EXPECT_EQ (capture.lines.size(), 2);
+    e.Clear();
+    EXPECT_EQ (capture.lines[2], "Clearing errors");
+    e.Set (1);
+    EXPECT_EQ (capture.lines.size(), 4);
+}
+
+TEST_F (ErrorsTest, UnknownCodesAndClearingNothing)
+{
+    stillwater::Errors e;
+    e.Clear();
+    EXPECT_TRUE (capture.lines.isEmpty());
+    e.Set (7);
+    EXPECT_EQ (e.Get(), 7);
+    EXPECT_EQ (capture.lines[0], "Fatal error 7: unhandled error");
+    EXPECT_STREQ (stillwater::ErrorMessage (-1), "unhandled error");
+    EXPECT_STREQ (stillwater::ErrorMessage (0), "");
+}
