@@ -181,20 +181,22 @@ void OptoPhaser::Tick (float& left, float& right, float mix, float noise, bool l
     }
     RunLoop (v);
 
-    // A non-finite value anywhere in the loop ends up in the taps: start the
-    // history afresh rather than let it circulate through the feedback forever.
-    if (! (std::isfinite (tapA.state[0]) && std::isfinite (tapA.state[1]) && std::isfinite (tapB.state[0])
-           && std::isfinite (tapB.state[1])))
-        ClearHistory();
-
-    float h[2][2]; // [channel][tap]
+    double h[2][2]; // [channel][tap]
     for (int c = 0; c < 2; ++c)
     {
         const double tA = (double) tapA.state[c], tB = (double) tapB.state[c];
         dcA.state[c] = tA + dcA.coef * (dcA.state[c] - tA);
         dcB.state[c] = tB + dcB.coef * (dcB.state[c] - tB);
-        h[c][0] = (float) (tA - dcA.state[c]);
-        h[c][1] = (float) (tB - dcB.state[c]);
+        h[c][0] = tA - dcA.state[c];
+        h[c][1] = tB - dcB.state[c];
+    }
+    // Every loop state ends up in the taps and from there in h (a double sum of
+    // floats cannot overflow): a non-finite value restarts the history rather
+    // than circulate through the feedback forever.
+    if (! std::isfinite (h[0][0] + h[0][1] + h[1][0] + h[1][1]))
+    {
+        ClearHistory();
+        h[0][0] = h[0][1] = h[1][0] = h[1][1] = 0.0;
     }
 
     if (lastFrameOfBlock)
@@ -206,8 +208,8 @@ void OptoPhaser::Tick (float& left, float& right, float mix, float noise, bool l
     }
 
     const float dry = 1.0f - 0.405f * mix;
-    left = dry * x[0] + gainA * h[0][0] + gainB * h[0][1];
-    right = dry * x[1] + gainA * h[1][0] + gainB * h[1][1];
+    left = dry * x[0] + gainA * (float) h[0][0] + gainB * (float) h[0][1];
+    right = dry * x[1] + gainA * (float) h[1][0] + gainB * (float) h[1][1];
 }
 
 void OptoPhaser::RunLoop (const float v[2]) noexcept
