@@ -82,8 +82,9 @@ void Ensemble::Tick (float& left, float& right, float noise) noexcept
     if (model >= kEnsembleModelCount)
         return;
 
+    // The speed stays double: see EnsDelayLine::MoveRead.
     for (uint32_t k = 0; k < voiceCount; ++k)
-        delayLines[k].MoveRead ((float) modulators[k].Step());
+        delayLines[k].MoveRead (modulators[k].Step());
 
     float L = left, R = right;
     if (gritAmount > 1e-5f)

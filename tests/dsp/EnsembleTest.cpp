@@ -318,3 +318,25 @@ TEST (Ensemble, ClearZeroesTheHistoryButKeepsPositionsAndPhases)
         }
     }
 }
+
+TEST (Ensemble, TickMovesEachReadHeadByItsModulatorsFullPrecisionSpeed)
+{
+    // Model 0's clipped triangles hold a constant speed for long stretches; a
+    // speed narrowed to float there would bias the head by ~18 samples a day.
+    Ensemble u (0, 176400);
+    std::vector<EnsModulator> mods = u.modulators;
+    std::vector<double> pos (u.voiceCount, 0.0);
+    for (int n = 0; n < 200000; ++n)
+    {
+        float l = 0.0f, r = 0.0f;
+        u.Tick (l, r, 0.0f);
+        for (uint32_t v = 0; v < u.voiceCount; ++v)
+        {
+            pos[v] += mods[v].Step();
+            if (pos[v] >= (double) u.delayLines[v].size)
+                pos[v] -= (double) u.delayLines[v].size;
+        }
+    }
+    for (uint32_t v = 0; v < u.voiceCount; ++v)
+        EXPECT_EQ (u.delayLines[v].readPos, pos[v]) << v;
+}
