@@ -9,7 +9,7 @@
 #include "engine/dsp/EnsDelayLine.h"
 #include "engine/dsp/EnsFilter.h"
 #include "engine/dsp/EnsModulator.h"
-#include "engine/dsp/EnsembleModels.h"
+#include "engine/dsp/EnsembleModelNumber.h"
 
 namespace stillwater
 {

@@ -9,12 +9,10 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include "engine/dsp/EnsembleModelNumber.h"
+
 namespace stillwater
 {
-using EnsembleModel = uint32_t;
-inline constexpr EnsembleModel kEnsembleModelCount = 9;
-inline constexpr EnsembleModel kEnsembleModelNone = 9;
-
 struct ensemble_display_t
 {
     std::array<float, 16> points {}; // four (x, y, z, w) points, w = 1
