@@ -27,6 +27,11 @@ juce::Image& Assets::GetImage (const juce::String& name, Errors& errors)
 
 juce::Image& Assets::GetImage (const juce::String& name, Errors* errors)
 {
+    return const_cast<juce::Image&> (static_cast<const Assets&> (*this).GetImage (name, errors));
+}
+
+const juce::Image& Assets::GetImage (const juce::String& name, Errors* errors) const
+{
     if (images.empty())
         return placeholder;
 

@@ -38,6 +38,7 @@ struct Assets
     // code 3 for a name the set lacks.
     juce::Image& GetImage (const juce::String& name, Errors& errors);
     juce::Image& GetImage (const juce::String& name, Errors* errors);
+    const juce::Image& GetImage (const juce::String& name, Errors* errors) const;
 
     juce::Image placeholder;
     std::unordered_map<juce::String, juce::Image> images;

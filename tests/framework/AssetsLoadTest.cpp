@@ -69,12 +69,6 @@ struct SharedSetsReset
     }
 };
 
-juce::Image Load (Assets& set, const juce::File& zip, Errors& errors, const std::string& prefix = "S",
-                  const std::string& suffix = "png")
-{
-    set.LoadPackedFromFolder (zip, errors, prefix, suffix);
-    return {};
-}
 } // namespace
 
 TEST (AssetsNames, ImageNameComesFromTheLastPathComponent)
@@ -144,6 +138,8 @@ TEST (AssetsLookup, PlaceholderStoredImageAndMissingName)
     EXPECT_EQ (errors.Get(), 3);
 
     Errors other;
+    const Assets& readOnly = set;
+    EXPECT_TRUE (readOnly.GetImage ("ui", &other) == ui);
     EXPECT_TRUE (&set.GetImage ("logo", nullptr) == &set.placeholder);
     EXPECT_TRUE (&set.GetImage ("logo", &other) == &set.placeholder);
     EXPECT_EQ (other.Get(), 3);
