@@ -150,8 +150,10 @@ void FiligreeAudioProcessor::ProcessPiece (juce::AudioBuffer<float>& buffer)
     juce::dsp::AudioBlock<float> block (buffer);
 
     const auto* bypassParameter = getBypassParameter();
-    const bool now = bypassParameter != nullptr && bypassParameter->getValue() > 1e-5f;
     const bool prev = lastBypass;
+    // An empty block has nothing to fade: a change waits for the next samples
+    // rather than becoming a hard switch.
+    const bool now = n > 0 ? bypassParameter != nullptr && bypassParameter->getValue() > 1e-5f : prev;
     lastBypass = now;
 
     // The latency the host was told, so the dry path lines up with what it expects.
@@ -160,6 +162,16 @@ void FiligreeAudioProcessor::ProcessPiece (juce::AudioBuffer<float>& buffer)
 
     if (now && prev)
     {
+        if (n > 0 && dryFits)
+        {
+            // The oversampler keeps filtering the input into scratch space, so
+            // that switching bypass off fades into a settled chain, not into
+            // filters starting from silence.
+            oversampling.processSamplesUp (block);
+            juce::dsp::AudioBlock<float> scratch (blockBuffer.dry);
+            auto discarded = scratch.getSubsetChannelBlock (0, (size_t) c).getSubBlock (0, (size_t) n);
+            oversampling.processSamplesDown (discarded);
+        }
         if (n > 0)
             blockBuffer.Process (buffer, c, n, L);
     }
@@ -212,12 +224,10 @@ void FiligreeAudioProcessor::ProcessPiece (juce::AudioBuffer<float>& buffer)
             CrossfadeWithDry (block, c, n, now);
 
         // Switching on: every unit starts from silence when bypass goes off
-        // again. The dry path keeps running: resetting it would drop samples.
+        // again. The dry path and the oversampler keep running through the
+        // bypass: resetting them would drop samples or restart the filters.
         if (now && ! prev)
-        {
             ClearUnits();
-            oversampling.reset();
-        }
     }
 
     CheckOutputLevel (block);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/FiligreeAudioProcessor.h"
+#include "engine/OutputStage.h"
 #include "framework/GlobalSettings.h"
 #include "support/TempHome.h"
 
