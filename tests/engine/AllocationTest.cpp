@@ -90,7 +90,7 @@ TEST (Allocation, SteadyStateProcessBlockAllocatesNothing)
                 for (const char* id : moving)
                     rig.Set (id, (float) ((block * 37) % 100));
                 rig.Set ("bypass", (block / 8) % 2 == 1 ? 1.0f : 0.0f);
-                const int n = (int) ((block * 53) % 257); // 0 .. 256, empty blocks included
+                const int n = (int) ((block * 53) % 301); // 0 .. 300: empty and oversized blocks too
                 fill (n);
                 counting = true;
                 allocations = 0;
