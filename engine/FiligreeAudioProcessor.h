@@ -90,6 +90,14 @@ private:
     void RebuildFormantBank (uint64_t rate);
     void ResetReverbUnit (uint64_t rate);
     void BuildModulationUnits (uint64_t rate, bool highQuality);
+    // Per-unit halves, each in its unit's slot file.
+    void BuildZoomer (uint64_t rate);
+    void BuildPhaser (uint64_t rate, bool highQuality);
+    void ClearReverbUnit() noexcept;
+    void ClearEnsembleUnits() noexcept;
+    void ClearVoiceUnit() noexcept;
+    void ClearZoomerUnit() noexcept;
+    void ClearPhaserUnit() noexcept;
     frame_t VoiceStep (frame_t frame) noexcept;
     frame_t ZoomerStep (frame_t frame) noexcept;
     frame_t ChorusStep (frame_t frame) noexcept;
