@@ -61,3 +61,4 @@ endfunction()
 
 # Resource files that the install command puts into the resource folder.
 set(FILIGREE_RESOURCE_FILES "" CACHE INTERNAL "")
+include(${CMAKE_CURRENT_LIST_DIR}/Resources.cmake)
