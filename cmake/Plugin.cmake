@@ -1,4 +1,5 @@
 # The plug-in: a shared-code static library (target `filigree`) plus the VST3 bundle.
+include(${CMAKE_CURRENT_LIST_DIR}/Resources.cmake)
 juce_add_plugin(filigree
   PRODUCT_NAME "filigree"
   COMPANY_NAME "stillwater"
@@ -62,4 +63,3 @@ endfunction()
 
 # Resource files that the install command puts into the resource folder.
 set(FILIGREE_RESOURCE_FILES "" CACHE INTERNAL "")
-include(${CMAKE_CURRENT_LIST_DIR}/Resources.cmake)
