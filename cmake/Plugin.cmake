@@ -1,4 +1,5 @@
 # The plug-in: a shared-code static library (target `filigree`) plus the VST3 bundle.
+include(${CMAKE_CURRENT_LIST_DIR}/Resources.cmake)
 juce_add_plugin(filigree
   PRODUCT_NAME "filigree"
   COMPANY_NAME "stillwater"

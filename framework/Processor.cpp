@@ -75,22 +75,13 @@ Processor::~Processor()
 
 const juce::String Processor::getName() const { return kProductId; }
 
-int Processor::getNumPrograms() { return (int) presets.presets.size(); }
+int Processor::getNumPrograms() { return presets.Count(); }
 
 int Processor::getCurrentProgram() { return presets.current.load(); }
 
-void Processor::setCurrentProgram (int index)
-{
-    if (index >= 0 && index < (int) presets.presets.size())
-        presets.current = index;
-}
+void Processor::setCurrentProgram (int index) { presets.Apply (index, GetValueTreeState()); }
 
-const juce::String Processor::getProgramName (int index)
-{
-    if (index < 0 || index >= (int) presets.presets.size())
-        return {};
-    return juce::String::fromUTF8 (presets.presets[(size_t) index].name.c_str());
-}
+const juce::String Processor::getProgramName (int index) { return presets.ProgramName (index); }
 
 void Processor::CheckOutputLevel (const juce::dsp::AudioBlock<float>& block)
 {
