@@ -7,8 +7,9 @@
 #include <cstdint>
 #include <memory>
 
-struct FormantBank
+class FormantBank
 {
+public:
     static constexpr int kFilters = 8;
 
     std::array<SweptBandpass<2>, kFilters> filters {};

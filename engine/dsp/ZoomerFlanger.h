@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <memory>
 
-struct ZoomerFlanger
+class ZoomerFlanger
 {
+public:
     static constexpr uint32_t kRingSize = 8192;   // power of two: the write index wraps by mask
     static constexpr uint32_t kRingMask = kRingSize - 1;
 
