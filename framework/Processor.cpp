@@ -3,6 +3,7 @@
 #include "framework/Folders.h"
 #include "framework/Log.h"
 #include "framework/ProductInfo.h"
+#include "framework/UpdateCheck.h"
 
 #include <fmt/format.h>
 
@@ -57,19 +58,23 @@ Processor::Processor (AssetsLoadedCallback onImagesLoaded)
 
     uiScale.ResetToEmpty();
     ChooseUiScale (uiScale, resolution_assets, settings.scaling, errors);
+    if (firstInstance && settings.update_check.load()) LockAndStartRemoteStatusCheck();
 }
 
 Processor::~Processor()
 {
+    bool lastInstance = false;
     {
         std::lock_guard<std::mutex> lock (instance_mutex);
         if (instance_count.fetch_sub (1) == 1)
         {
+            lastInstance = true;
             resolution_assets.clear();
             shared_jpg_assets.images.clear();
             shared_jpg_assets.names.clear();
         }
     }
+    if (lastInstance) ReleaseRemoteStatus();
     ForwardingLogger::Instance().Uninstall();
 }
 
