@@ -1,6 +1,7 @@
 #pragma once
 // Image sets loaded from the packed resource file, shared by every instance.
 #include <juce_graphics/juce_graphics.h>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -30,6 +31,12 @@ struct Assets
 };
 
 using AssetsLoadedCallback = std::function<void (Resolution, Assets&)>;
+
+// Fills resolution_assets (0, 1, 2) and shared_jpg_assets from the packed
+// resources in `resourceFolder`, calling `onLoaded` after each set. The caller
+// holds instance_mutex and has found resolution_assets empty. Failures are
+// recorded in `errors`; an exception from decoding may leave it.
+void LoadSharedImageSets (const juce::File& resourceFolder, Errors& errors, const AssetsLoadedCallback& onLoaded);
 
 extern std::mutex instance_mutex;
 extern std::atomic<int32_t> instance_count;
