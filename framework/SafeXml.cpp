@@ -22,13 +22,21 @@ bool SkipPast (juce::String::CharPointerType& p, const char* terminator)
     return false;
 }
 
-// The deepest element nesting, counted the way a parser would open and close
-// elements: quoted attribute values, comments, CDATA and instructions skipped.
-int MaxDepth (const juce::String& text)
+struct scan_t
 {
-    int depth = 0, deepest = 0;
+    int deepest = 0;
+    bool complete = false; // every element and construct closed, one at least
+};
+
+// Follows the nesting the way a parser opens and closes elements: quoted
+// attribute values, comments, CDATA and instructions skipped.
+scan_t Scan (const juce::String& text)
+{
+    scan_t result;
+    int depth = 0;
+    bool sawElement = false, cutOff = false;
     auto p = text.getCharPointer();
-    while (! p.isEmpty())
+    while (! p.isEmpty() && ! cutOff)
     {
         if (*p != '<')
         {
@@ -37,29 +45,21 @@ int MaxDepth (const juce::String& text)
         }
         ++p;
         if (p.compareUpTo (juce::CharPointer_ASCII ("!--"), 3) == 0)
-        {
-            if (! SkipPast (p, "-->"))
-                break;
-        }
+            cutOff = ! SkipPast (p, "-->");
         else if (p.compareUpTo (juce::CharPointer_ASCII ("![CDATA["), 8) == 0)
-        {
-            if (! SkipPast (p, "]]>"))
-                break;
-        }
+            cutOff = ! SkipPast (p, "]]>");
         else if (*p == '?' || *p == '!')
-        {
-            if (! SkipPast (p, ">"))
-                break;
-        }
+            cutOff = ! SkipPast (p, ">");
         else if (*p == '/')
         {
             depth = std::max (0, depth - 1); // a stray close never hides later nesting
-            if (! SkipPast (p, ">"))
-                break;
+            cutOff = ! SkipPast (p, ">");
         }
         else
         {
-            deepest = std::max (deepest, ++depth);
+            sawElement = true;
+            result.deepest = std::max (result.deepest, ++depth);
+            cutOff = true;
             juce::juce_wchar quote = 0, previous = 0;
             for (; ! p.isEmpty(); ++p)
             {
@@ -76,24 +76,31 @@ int MaxDepth (const juce::String& text)
                     if (previous == '/')
                         depth = std::max (0, depth - 1);
                     ++p;
+                    cutOff = false;
                     break;
                 }
                 previous = c;
             }
         }
     }
-    return deepest;
+    result.complete = sawElement && ! cutOff && depth == 0;
+    return result;
 }
 } // namespace
 
 bool IsSafeToParse (const juce::String& text)
 {
-    return ! DeclaresDtd (text) && MaxDepth (text) <= kMaxXmlDepth;
+    return ! DeclaresDtd (text) && Scan (text).deepest <= kMaxXmlDepth;
 }
 
 std::unique_ptr<juce::XmlElement> ParseXmlSafely (const juce::String& text)
 {
-    if (text.isEmpty() || ! IsSafeToParse (text))
+    // JUCE's parser accepts a cut-off document ("<root><child") as if it were
+    // whole; a truncated state chunk would then reset every parameter.
+    if (text.isEmpty() || DeclaresDtd (text))
+        return nullptr;
+    const auto scan = Scan (text);
+    if (scan.deepest > kMaxXmlDepth || ! scan.complete)
         return nullptr;
     juce::XmlDocument doc (text);
     return doc.getDocumentElement (false);

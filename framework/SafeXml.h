@@ -14,6 +14,7 @@ inline constexpr int kMaxXmlDepth = 64;
 // False for a document declaring a DTD or nesting elements deeper than kMaxXmlDepth.
 bool IsSafeToParse (const juce::String& text);
 
-// The document element, or null for empty, refused or malformed text.
+// The document element, or null for empty, refused, malformed or cut-off text
+// (an element or comment left open).
 std::unique_ptr<juce::XmlElement> ParseXmlSafely (const juce::String& text);
 } // namespace stillwater

@@ -25,6 +25,13 @@ TEST (SafeXml, RefusesDtdsAndDeepNestingButParsesOrdinaryDocuments)
         { "<r><!ENTITY a \"x\"></r>", false },
         { "", false },
         { "not xml at all", false },
+        // Cut-off documents, which JUCE's parser would take as whole.
+        { "<?xml version=\"1.0\"?> <filigree", false },
+        { "<filigree><PARAM id=\"a\" value=\"1\"/>", false },
+        { "<filigree><PARAM id=\"a\" value=\"1", false },
+        { "<filigree><!-- <x/>", false },
+        { "<r><unclosed></r", false },
+        { "<r/>", true },
     };
     for (const auto& c : cases)
     {
