@@ -1,6 +1,7 @@
 #include "support/TempHome.h"
 
 #include <cstdlib>
+#include <stdlib.h>
 
 namespace filigree::test
 {
@@ -10,10 +11,12 @@ const char* const kVariables[] = { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "
 
 juce::File MakeUniqueRoot()
 {
-    auto root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getNonexistentChildFile ("filigree-test-", "", false);
-    root.createDirectory();
-    return root;
+    // mkdtemp: test processes run in parallel and must never share a home.
+    auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                       .getChildFile ("filigree-test-XXXXXX").getFullPathName().toStdString();
+    if (::mkdtemp (pattern.data()) == nullptr)
+        std::abort();
+    return juce::File (juce::String (pattern));
 }
 
 void PointEnvironmentAt (const juce::File& root)
