@@ -15,7 +15,7 @@ struct EnsDelayLine
     float sizeF = 0.0f;
     // Double on purpose: a float position drifts against the exact integer write
     // head by its rounding error every sample and crosses it after a few hours.
-    // With float speeds and size < 2^28, every sum here is exact in double.
+    // With float speeds and size < 2^28 every sum here is even exact.
     double readPos = 0.0;
     uint32_t readIdx = 0;
     uint32_t nextIdx = 0;
@@ -37,7 +37,9 @@ struct EnsDelayLine
     // NaN, negative or huge products give 0 / are clamped.
     static uint32_t SamplesFor (float ms, uint64_t rate) noexcept;
 
-    void MoveRead (float speed) noexcept;
+    // Takes the speed in double: narrowing it to float first biases a constant
+    // speed (a clipped triangle) by its rounding error, which adds up over days.
+    void MoveRead (double speed) noexcept;
     float Process (float x) noexcept;
     // Brings any position (also NaN, infinite or negative) into 0 <= p < sizeD.
     static double Rewrap (double p, double sizeD) noexcept;
@@ -45,10 +47,10 @@ struct EnsDelayLine
     void Clear() noexcept;
 };
 
-inline void EnsDelayLine::MoveRead (float speed) noexcept
+inline void EnsDelayLine::MoveRead (double speed) noexcept
 {
     const double sizeD = (double) size;
-    readPos += (double) speed;
+    readPos += speed;
     if (readPos >= sizeD)
         readPos -= sizeD;
     // A speed outside 0..size (or NaN) must not take the index out of the buffer.

@@ -247,7 +247,7 @@ reverb_frame_t ReverbEngine::ProcessFrame (const reverb_frame_t& in, bool percMo
     float send = sendDry.left;
     if (! percMode)
     {
-        const float r = (float) inputModLfo.Step();
+        const double r = inputModLfo.Step();
         inputModLines[0].MoveRead (r);
         inputModLines[1].MoveRead (r);
         const float vl = inputModLines[0].Process (in.left);
@@ -276,7 +276,7 @@ reverb_frame_t ReverbEngine::ProcessFrame (const reverb_frame_t& in, bool percMo
     shimmerTail = std::fabs (sh.left) + std::fabs (sh.right) >= 2e-7f ? 0 : shimmerTail + 1;
 
     // Pre-delay with a 20 % cross-mix.
-    const float pr = (float) preDelayLfo.Step();
+    const double pr = preDelayLfo.Step();
     const float ml = y.left + 0.2f * (y.right - y.left);
     const float mr = y.right + 0.2f * (y.left - y.right);
     preDelayLines[0].MoveRead (pr);

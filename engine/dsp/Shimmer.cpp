@@ -68,9 +68,10 @@ void ReverbShimmer::Clear() noexcept
 
 reverb_frame_t ReverbShimmer::Process (const reverb_frame_t& lastOut, const reverb_frame_t& y, float s, float T, float G) noexcept
 {
-    const float ra = (float) mods[0].Step();
-    const float rb = (float) mods[1].Step();
-    auto step = [this] (int line, float speed, float x) {
+    // Read speeds stay in double so that the read heads never drift against the writes.
+    const double ra = mods[0].Step();
+    const double rb = mods[1].Step();
+    auto step = [this] (int line, double speed, float x) {
         auto& l = shiftLines[(size_t) line];
         l.MoveRead (speed);
         return l.Process (x);
@@ -100,14 +101,14 @@ reverb_frame_t ReverbShimmer::Process (const reverb_frame_t& lastOut, const reve
     const float fs = -0.13f * s;
     const float* vf = voiceFeedback;
     float o[8];
-    o[0] = step (0, 2.0f * ra, zl + fs * vf[6]);
-    o[1] = step (1, 0.25f * ra + 0.75f * rb, zr + fs * vf[7]);
-    o[2] = step (2, 0.75f * ra + 0.25f * rb, fs * vf[0] - zl);
-    o[3] = step (3, 2.0f * rb, fs * vf[1] - zr);
-    o[4] = step (4, 0.25f * ra + 0.75f * rb, zl + fs * vf[2]);
-    o[5] = step (5, 2.0f * ra, zr + fs * vf[3]);
-    o[6] = step (6, 2.0f * rb, zl + fs * vf[4]);
-    o[7] = step (7, 0.75f * ra + 0.25f * rb, zr + fs * vf[5]);
+    o[0] = step (0, 2.0 * ra, zl + fs * vf[6]);
+    o[1] = step (1, 0.25 * ra + 0.75 * rb, zr + fs * vf[7]);
+    o[2] = step (2, 0.75 * ra + 0.25 * rb, fs * vf[0] - zl);
+    o[3] = step (3, 2.0 * rb, fs * vf[1] - zr);
+    o[4] = step (4, 0.25 * ra + 0.75 * rb, zl + fs * vf[2]);
+    o[5] = step (5, 2.0 * ra, zr + fs * vf[3]);
+    o[6] = step (6, 2.0 * rb, zl + fs * vf[4]);
+    o[7] = step (7, 0.75 * ra + 0.25 * rb, zr + fs * vf[5]);
 
     float sumL = 0.0f, sumR = 0.0f;
     for (size_t k = 0; k < 4; ++k)

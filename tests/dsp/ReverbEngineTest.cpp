@@ -115,7 +115,7 @@ TEST (ReverbEngine, ModulatedLinesKeepTheirDelayAtEveryRate)
         for (long i = 0; i < frames; ++i)
             for (auto& p : probes)
             {
-                p.line->MoveRead ((float) p.mod->Step());
+                p.line->MoveRead (p.mod->Step());
                 p.line->Process (0.0f);
                 const double d = Delay (*p.line);
                 p.lo = std::min (p.lo, d);

@@ -1,0 +1,54 @@
+#pragma once
+// One ensemble chorus unit: one of the nine models, built for one rate.
+// Two to four modulated delay voices, a fixed voice routing and output mix,
+// a voice filter chain, two tone chains blended by the tone control, and a
+// noise floor fed by grit.
+#include <cstdint>
+#include <vector>
+
+#include "engine/dsp/EnsDelayLine.h"
+#include "engine/dsp/EnsFilter.h"
+#include "engine/dsp/EnsModulator.h"
+#include "engine/dsp/EnsembleModelNumber.h"
+
+namespace stillwater
+{
+class Ensemble
+{
+public:
+    // Builds the model for the rate and pre-rolls its modulators by a quarter second.
+    Ensemble (EnsembleModel model, uint64_t rate);
+
+    // Builds the model for this unit's rate; nothing when it already has it.
+    void SetModel (EnsembleModel newModel);
+    // Advances every modulator's phases by trunc(rate / 4) steps, on this thread.
+    void PreRoll() noexcept;
+    static void PreRollModulator (EnsModulator& m, uint64_t steps) noexcept;
+
+    // One sample step; noise in -1..1. A unit without a model passes its input.
+    void Tick (float& left, float& right, float noise) noexcept;
+    // Zeroes the audio history (delay lines and filter states); keeps positions and phases.
+    void Clear() noexcept;
+
+    static void DesignLowpass (EnsFilter& s, uint64_t rate, float f, float Q);
+    static void DesignHighpass (EnsFilter& s, uint64_t rate, float f, float Q);
+    static void DesignPeak (EnsFilter& s, uint64_t rate, float f, float Q, float gainDb);
+    static void DesignHighShelf (EnsFilter& s, uint64_t rate, float f, float Q, float gainDb);
+    static void DesignLowShelf (EnsFilter& s, uint64_t rate, float f, float Q, float gainDb);
+
+    uint64_t rate = 0;
+    uint32_t voiceCount = 0;
+    float gritAmount = 0.05f;
+    float tone = 0.0f;
+    EnsembleModel model = kEnsembleModelNone;
+    std::vector<EnsDelayLine> delayLines;
+    std::vector<EnsModulator> modulators;
+    std::vector<EnsFilter> voiceChain;
+    std::vector<EnsFilter> fullToneChain;
+    std::vector<EnsFilter> zeroToneChain;
+    float noiseLevel = 0.0f;
+    float toneGain0 = 1.0f;
+    float toneGain50 = 1.0f;
+    float toneGain100 = 1.0f;
+};
+} // namespace stillwater

@@ -1,0 +1,42 @@
+#pragma once
+// The chorus stage: nine ensemble units (unit k has model k), their rebuild
+// for a rate, and the per-frame halo crossfade with inverted mono and mix.
+#include <cstdint>
+#include <vector>
+
+#include "engine/dsp/Ensemble.h"
+
+namespace stillwater
+{
+// The smoothed controls the stage reads (all 0..1 except halo, 0..8).
+struct ensemble_controls_t
+{
+    float mix = 0.0f;
+    float halo = 0.0f;
+    float tone = 0.0f;
+    float invertedMono = 0.0f;
+    float grit = 0.0f;
+};
+
+// Nine units built for the rate, in model order, pre-rolled on this thread.
+std::vector<Ensemble> RebuildEnsembleModels (uint64_t rate);
+// Replaces units by nine new ones; on failure (allocation) the old ones stay.
+void RebuildEnsembleModels (std::vector<Ensemble>& units, uint64_t rate);
+void ClearEnsembles (std::vector<Ensemble>& units) noexcept;
+
+// The units a frame ticks: i and j crossfaded by f, third ticked and discarded (-1: none).
+struct halo_split_t
+{
+    int i = 0;
+    int j = 1;
+    int third = -1;
+    float f = 0.0f;
+};
+// Halo clamped to 0..8, NaN taken as 0.
+halo_split_t SplitHalo (float halo) noexcept;
+
+// One frame of the chorus stage, in place. The caller gates it on mix > 1e-5 and
+// draws noiseU (0..1) only when it runs. units must hold nine units.
+void ProcessEnsembleChorus (std::vector<Ensemble>& units, const float* gritTable, const ensemble_controls_t& c,
+                            float noiseU, float& left, float& right) noexcept;
+} // namespace stillwater

@@ -1,0 +1,117 @@
+#pragma once
+// Optically controlled phaser: per channel four broad band-pass stages swept
+// together by a slow oscillator, the first and last stage tapped, both taps fed
+// back through a soft clipper, slewed, DC-blocked and added to the dry signal.
+// Overdrive saturates the input, lets the sweep rise fast and fall slowly like
+// a light-dependent resistor and adds a 50 Hz ripple to the sweep.
+#include "engine/dsp/PhaserMapping.h"
+#include "engine/dsp/SweptBandpass.h"
+
+#include <array>
+#include <cstdint>
+
+// One-pole glide toward a target: the distance halves every time constant.
+struct SmoothedControl
+{
+    float target = 0.0f;
+    float current = 0.0f;
+    float coef = 0.0f;
+
+    float Step() noexcept
+    {
+        current = target + (current - target) * coef;
+        return current;
+    }
+};
+
+class OptoPhaser
+{
+public:
+    struct one_pole_t
+    {
+        float coef = 0.0f;
+        float state[2] {};
+        float saved[2] {};
+    };
+
+    struct dc_blocker_t
+    {
+        double coef = 0.0;
+        double state[2] {};
+    };
+
+    struct slew_t
+    {
+        float lift = 0.0f;
+        float blend = 0.0f;
+        float step = 0.0f;
+        float state[2] {};
+        float saved[2] {};
+    };
+
+    enum Control
+    {
+        kShapeBlend, kSweepDepth, kSpread, kFeedbackA, kFeedbackB, kDrive, kGainA, kGainB, kNumControls
+    };
+
+    // Builds every rate-dependent table; allocation-free afterwards.
+    OptoPhaser (uint64_t rate, bool highQuality);
+
+    // Once per block, before the per-sample loop (see PhaserMapping.cpp). Returns
+    // at once when no input moved by 1e-5 or more and the switch is unchanged.
+    void UpdateCoefficients (float speed, float width, float grit, float mix, float depth, bool overdrive) noexcept;
+    // On re-initialisation: every control stands at its target.
+    void JumpControls() noexcept;
+
+    // One frame in place. mix is the chain's smoothed phaser mix, noise one draw
+    // u in [0, 1) of the processor's noise generator (exactly one per call).
+    void Tick (float& left, float& right, float mix, float noise, bool lastFrameOfBlock) noexcept;
+
+    // The chain's frame form: any frame with left/right and any record with phaser_mix.
+    template <typename Frame, typename Params>
+    Frame Tick (Frame frame, const Params& smoothed, float noise, bool lastFrameOfBlock) noexcept
+    {
+        Tick (frame.left, frame.right, smoothed.phaser_mix, noise, lastFrameOfBlock);
+        return frame;
+    }
+
+    // Zeroes the audio history, sweep positions and display values; keeps the
+    // oscillators, the controls, the coefficient tables and the cached inputs.
+    void Clear() noexcept;
+
+    // position[0], position[1], then feedbackA, feedbackB, gainA, gainB as they
+    // stood on the last processed frame of a block. The processor copies these
+    // into its atomics after every block.
+    std::array<float, 6> DisplayValues() const noexcept;
+
+    uint64_t rate;
+    bool highQuality;
+    one_pole_t tapA;
+    one_pole_t tapB;
+    one_pole_t inputFilter;
+    dc_blocker_t dcA;
+    dc_blocker_t dcB;
+    SweptBandpass<1> stages[8]; // left stages 0..3, then right stages 0..3
+    slew_t slewA;
+    slew_t slewB;
+    float feedbackTapA[2] {};
+    float feedbackTapB[2] {};
+    double rippleDepth = 0.001;
+    double rippleIncrement = 0.0;
+    double ripplePhase = 0.0;
+    float positionRelease = 0.0f;
+    float position[2] {};
+    float display[4] {};
+    float lfoPhase = 0.0f;
+    float lfoIncrement = 0.0f;
+    SmoothedControl controls[kNumControls];
+    bool overdrive = false;
+    float cachedInputs[5] {}; // speed, width, grit, mix, depth
+    bool cachedOverdrive = false;
+
+private:
+    void RunLoop (const float v[2]) noexcept;
+    void SaveLoopState() noexcept;
+    void RestoreLoopState() noexcept;
+    void ClearHistory() noexcept;
+};
