@@ -149,6 +149,13 @@ void ReverbEngine::Clear() noexcept
         f->ClearState();
 }
 
+void ReverbEngine::RecoverFromNonFinite() noexcept
+{
+    Clear();
+    inputDucker.env = 0.0f;
+    outputDucker.env = 0.0f;
+}
+
 float ReverbEngine::TonePosition (float tone, float T) noexcept
 {
     const float p0 = 0.25f + 0.5f * (0.7f * T + (0.1f + 0.2f * T) * tone);
@@ -308,6 +315,13 @@ reverb_frame_t ReverbEngine::ProcessFrame (const reverb_frame_t& in, bool percMo
 
     lastOut[0] = gl + 0.8f * h * (0.95f * X.left - gl);
     lastOut[1] = gr + 0.8f * h * (0.95f * X.right - gr);
+    // Everything the frame fed (rooms, plate, shimmer, pre-delay) shows up here:
+    // one non-finite input sample would otherwise ring on in every feedback path.
+    if (! std::isfinite (lastOut[0] + lastOut[1]))
+    {
+        RecoverFromNonFinite();
+        return { 0.0f, 0.0f };
+    }
     reverbTail = std::fabs (lastOut[0]) + std::fabs (lastOut[1]) >= 5e-5f ? 0 : reverbTail + 1;
 
     // Output law and ducking by the input level.

@@ -100,4 +100,6 @@ public:
 private:
     void RefreshParameters (float T, bool percMode) noexcept;
     void UpdateTone (float p) noexcept;
+    // Clear plus the duckers' envelopes, after a non-finite sample got in.
+    void RecoverFromNonFinite() noexcept;
 };

@@ -337,3 +337,29 @@ TEST (ReverbEngine, ClearSilencesTheHistoryAndKeepsTheRest)
         ASSERT_EQ (w.right, 0.0f) << i;
     }
 }
+
+TEST (ReverbEngine, NonFiniteInputDoesNotRingOn)
+{
+    for (bool perc : { false, true })
+        for (float bad : { NAN, INFINITY })
+        {
+            auto e = std::make_unique<ReverbEngine> (44100);
+            ctl_t c;
+            c.perc = perc;
+            c.sparkle = 1.0f;
+            c.duck = 0.3f;
+            Noise n;
+            for (int i = 0; i < 4410; ++i)
+                Frame (*e, c, { n(), n() });
+            Frame (*e, c, { bad, 0.0f });
+            for (int i = 0; i < 44100; ++i)
+            {
+                const auto w = Frame (*e, c, { 0.1f * n(), 0.1f * n() });
+                ASSERT_TRUE (std::isfinite (w.left) && std::isfinite (w.right)) << "perc " << perc << " frame " << i;
+            }
+            EXPECT_TRUE (std::isfinite (e->outputDucker.env));
+            EXPECT_TRUE (std::isfinite (e->inputDucker.env));
+            // The reverb still sounds after the bad sample.
+            EXPECT_EQ (e->reverbTail, 0u);
+        }
+}
