@@ -34,8 +34,9 @@ target_compile_definitions(filigree PUBLIC
   JUCE_DISPLAY_SPLASH_SCREEN=0
   JUCE_REPORT_APP_USAGE=0
   JUCE_MODAL_LOOPS_PERMITTED=1
-  JUCE_STRICT_REFCOUNTEDPOINTER=1
-  FILIGREE_BUILD_ID="${FILIGREE_BUILD_ID}")
+  JUCE_STRICT_REFCOUNTEDPOINTER=1)
+configure_file(${CMAKE_SOURCE_DIR}/cmake/BuildId.cpp.in ${CMAKE_BINARY_DIR}/generated/BuildId.cpp @ONLY)
+target_sources(filigree PRIVATE ${CMAKE_BINARY_DIR}/generated/BuildId.cpp)
 
 # JUCE modules are linked privately: their sources compile once, into this
 # library. Consumers (tests, tools) take its include folders and definitions

@@ -1,6 +1,7 @@
 #include "engine/FiligreeAudioProcessor.h"
 
 #include "engine/Parameters.h"
+#include "engine/dsp/Tables.h"
 
 #include <limits>
 
@@ -16,39 +17,30 @@ constexpr const char* kRawOrder[] = {
 FiligreeAudioProcessor::FiligreeAudioProcessor()
     : valueTreeState (*this, nullptr, juce::Identifier ("filigree"), filigree::MakeParameterLayout())
 {
+    const auto grit = stillwater::ws_lut_helper<256> (stillwater::kCurveB, 1.02f);
+    gritTable = std::make_unique<float[]> (grit.size());
+    std::copy (grit.begin(), grit.end(), gritTable.get());
+
     for (size_t i = 0; i < raw.size(); ++i)
         raw[i] = valueTreeState.getRawParameterValue (kRawOrder[i]);
+
+    // Provisional rate until the host's arrives with prepareToPlay.
+    RebuildEnsembleModels (44100);
+    RebuildFormantBank (44100);
+    ResetReverbUnit (44100);
+    BuildModulationUnits (44100, false);
+    unitRate = 44100;
+    reverbRate = 44100;
 }
 
-FiligreeAudioProcessor::~FiligreeAudioProcessor() = default;
-
-void FiligreeAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+FiligreeAudioProcessor::~FiligreeAudioProcessor()
 {
-    hostRate = (uint64_t) sampleRate;
-    blockSize = (uint64_t) juce::jmax (0, samplesPerBlock);
-    internalRate = hostRate.load();
-    processingMode = 2;
-    preparedSinceBlock = true;
-}
-
-void FiligreeAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
-{
-    juce::ScopedNoDenormals noDenormals;
-    const int in = getTotalNumInputChannels();
-    const int out = getTotalNumOutputChannels();
-    const bool ioOk = (in == 1 && out == 1) || (in == 1 && out == 2) || (in == 2 && out == 2);
-    if (! ioOk)
-        errors.Set (1);
-    if (errors.Get() != 0)
-    {
-        buffer.clear();
-        return;
-    }
-    if (in == 1 && out == 2)
-        buffer.copyFrom (1, 0, buffer, 0, 0, buffer.getNumSamples());
-    CheckOutputLevel (juce::dsp::AudioBlock<float> (buffer));
-    if (errors.Get() != 0)
-        buffer.clear();
+    gritTable.reset();
+    optoPhaser.reset();
+    zoomerFlanger.reset();
+    reverbEngine.reset();
+    formantBank.reset();
+    ensembles.clear();
 }
 
 double FiligreeAudioProcessor::getTailLengthSeconds() const
@@ -87,12 +79,6 @@ bool FiligreeAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts)
     if (in == 0 || out == 0)
         return true;
     return (in == 1 && out == 1) || (in == 1 && out == 2) || (in == 2 && out == 2);
-}
-
-void FiligreeAudioProcessor::ResetDspState()
-{
-    blockBuffer.Reset (getLatencySamples());
-    oversampling.reset();
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -10,9 +10,7 @@ inline constexpr const char* kVersionText = "0.9.82";
 inline constexpr int32_t kVersionPacked = 2386;
 inline constexpr const char* kMakerFolder = "stillwater";
 
-#ifdef FILIGREE_BUILD_ID
-inline constexpr const char* kBuildId = FILIGREE_BUILD_ID;
-#else
-inline constexpr const char* kBuildId = "0000000000000000000000000000000000000000";
-#endif
+// 40 lower-case hex characters fixed at build time (the git commit). Defined in
+// a generated source so that a new commit recompiles one file, not the tree.
+extern const char* const kBuildId;
 } // namespace stillwater

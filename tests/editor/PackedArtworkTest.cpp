@@ -1,0 +1,174 @@
+// The generated resource file: every image the editor asks for, at the sizes
+// the layout expects, loaded through the framework's own loader.
+#include "editor/product/UiTables.h"
+#include "framework/Assets.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const juce::File kPak = juce::File (FILIGREE_BINARY_DIR).getChildFile ("resources/filigree.pak");
+const juce::File kTestPak = juce::File (FILIGREE_BINARY_DIR).getChildFile ("resources/test/filigree.pak");
+
+struct resolution_case_t
+{
+    stillwater::Resolution resolution;
+    float k;
+};
+constexpr resolution_case_t kResolutions[] = { { stillwater::kResolutionS, 0.5f },
+                                               { stillwater::kResolutionM, 1.0f },
+                                               { stillwater::kResolutionL, 2.0f } };
+
+int DialIndex (const std::string& id)
+{
+    int d = 0;
+    for (const auto& kv : stillwater::KnobLayout)
+    {
+        if (kv.first == id)
+            return d;
+        ++d;
+    }
+    return -1;
+}
+
+juce::Point<int> Px (float x, float y, float k) { return { static_cast<int> (x * k), static_cast<int> (y * k) }; }
+} // namespace
+
+TEST (PackedArtwork, HoldsAllSixtyThreeImagesAtTheirSizes)
+{
+    juce::ZipFile zip (kPak);
+    ASSERT_EQ (zip.getNumEntries(), 63) << kPak.getFullPathName();
+
+    for (const auto& [resolution, k] : kResolutions)
+    {
+        stillwater::Errors errors;
+        stillwater::Assets set;
+        set.LoadResolution (kPak, resolution, errors);
+        ASSERT_EQ (errors.Get(), 0);
+        EXPECT_EQ (set.names.size(), 21u);
+
+        const auto& ui = set.GetImage ("ui", errors);
+        EXPECT_EQ (ui.getBounds(), juce::Rectangle<int> (0, 0, juce::roundToInt (1296 * k), juce::roundToInt (1080 * k)));
+        const auto& logo = set.GetImage ("logo", errors);
+        EXPECT_EQ (logo.getBounds(), (stillwater::TileLayout.at ("logo").area * k).toNearestInt().withZeroOrigin());
+
+        for (const auto& [id, knob] : stillwater::KnobLayout)
+        {
+            const auto& strip = set.GetImage (id, errors);
+            const int cell = juce::roundToInt (2 * knob.radius * k);
+            EXPECT_EQ (strip.getWidth(), 9 * cell) << id;
+            EXPECT_EQ (strip.getHeight(), 9 * cell) << id;
+        }
+        EXPECT_EQ (errors.Get(), 0);
+    }
+}
+
+TEST (PackedArtwork, WindowsAreClearStripsOpaqueLabelBandFree)
+{
+    stillwater::Errors errors;
+    stillwater::Assets set;
+    set.LoadResolution (kPak, stillwater::kResolutionS, errors);
+    const float k = 0.5f;
+    const auto& ui = set.GetImage ("ui", errors);
+
+    for (const auto& [key, screen] : stillwater::ScreenLayout)
+    {
+        const auto c = screen.area.getCentre();
+        EXPECT_EQ (ui.getPixelAt (Px (c.x, c.y, k).x, Px (c.x, c.y, k).y).getAlpha(), 0) << key;
+        // The bezel just outside the window is opaque.
+        const auto b = Px (c.x, screen.area.getY() - 6.0f, k);
+        EXPECT_EQ (ui.getPixelAt (b.x, b.y).getAlpha(), 255) << key;
+    }
+    // Everything outside the windows is opaque.
+    for (int y = 0; y < ui.getHeight(); y += 3)
+        for (int x = 0; x < ui.getWidth(); x += 3)
+        {
+            bool inWindow = false;
+            for (const auto& kv : stillwater::ScreenLayout)
+                inWindow = inWindow || (kv.second.area * k).contains (juce::Point<float> ((float) x, (float) y));
+            if (! inWindow)
+                ASSERT_EQ (ui.getPixelAt (x, y).getAlpha(), 255) << x << "," << y;
+        }
+
+    for (const auto& [id, knob] : stillwater::KnobLayout)
+    {
+        const auto& strip = set.GetImage (id, errors);
+        juce::Image::BitmapData bits (strip, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < strip.getHeight(); ++y)
+            for (int x = 0; x < strip.getWidth(); ++x)
+                ASSERT_EQ (bits.getPixelColour (x, y).getAlpha(), 255) << id << " " << x << "," << y;
+        // The frame's rim is the panel under the dial in "ui".
+        const int cell = strip.getWidth() / 9;
+        const auto corner = Px (knob.centre.x - knob.radius, knob.centre.y - knob.radius, k);
+        for (int f : { 0, 40, 80 })
+            EXPECT_EQ (strip.getPixelAt ((f % 9) * cell, (f / 9) * cell), ui.getPixelAt (corner.x, corner.y)) << id << " frame " << f;
+    }
+
+    // The logo leaves the band of the build label clear.
+    const auto& logo = set.GetImage ("logo", errors);
+    int opaque = 0;
+    for (int y = 0; y < logo.getHeight(); ++y)
+        for (int x = 0; x < logo.getWidth(); ++x)
+        {
+            const int a = logo.getPixelAt (x, y).getAlpha();
+            opaque += a > 128;
+            if (y < static_cast<int> (26 * k) && x > static_cast<int> (100 * k))
+                ASSERT_EQ (a, 0) << x << "," << y;
+        }
+    EXPECT_GT (opaque, logo.getWidth() * logo.getHeight() / 10);
+    EXPECT_EQ (errors.Get(), 0);
+}
+
+TEST (PackedArtwork, DialsMoveFromMinimumToMaximum)
+{
+    stillwater::Errors errors;
+    stillwater::Assets set;
+    set.LoadResolution (kPak, stillwater::kResolutionM, errors);
+    for (const auto& [id, knob] : stillwater::KnobLayout)
+    {
+        const auto& strip = set.GetImage (id, errors);
+        const int cell = strip.getWidth() / 9;
+        const auto frame = [&] (int f) { return strip.getClippedImage ({ (f % 9) * cell, (f / 9) * cell, cell, cell }); };
+        // Neighbouring frames differ (no frame repeated) and the two ends differ most.
+        int same = 0;
+        for (int f = 1; f < 81; ++f)
+        {
+            const auto a = frame (f - 1), b = frame (f);
+            bool differ = false;
+            for (int y = 0; y < cell && ! differ; ++y)
+                for (int x = 0; x < cell && ! differ; ++x)
+                    differ = a.getPixelAt (x, y) != b.getPixelAt (x, y);
+            same += ! differ;
+        }
+        EXPECT_EQ (same, 0) << id;
+    }
+}
+
+TEST (PackedArtwork, TestArtIsCodedByFrameAndRegion)
+{
+    for (const auto& [resolution, k] : kResolutions)
+    {
+        stillwater::Errors errors;
+        stillwater::Assets set;
+        set.LoadResolution (kTestPak, resolution, errors);
+        ASSERT_EQ (set.names.size(), 21u);
+        for (const auto& [id, knob] : stillwater::KnobLayout)
+        {
+            const auto& strip = set.GetImage (id, errors);
+            const int cell = strip.getWidth() / 9;
+            for (int f : { 0, 1, 2, 40, 79, 80 })
+            {
+                const auto c = strip.getPixelAt ((f % 9) * cell + cell / 2, (f / 9) * cell + cell / 2);
+                EXPECT_EQ (c.getRed(), 3 * f) << id;
+                EXPECT_EQ (c.getGreen(), 8 * DialIndex (id) + 4) << id;
+            }
+        }
+        const auto& ui = set.GetImage ("ui", errors);
+        const auto at = [&] (juce::Rectangle<float> r) { const auto p = Px (r.getCentreX(), r.getCentreY(), k); return ui.getPixelAt (p.x, p.y).getARGB(); };
+        EXPECT_EQ (at (stillwater::TileLayout.at ("bypass").area), 0xffff0000u);
+        EXPECT_EQ (at (stillwater::TileLayout.at ("help").area), 0xffffff00u);
+        EXPECT_EQ (at (stillwater::StatusTextArea), 0xff00ffffu);
+        EXPECT_EQ (ui.getPixelAt (Px (600, 200, k).x, Px (600, 200, k).y).getAlpha(), 0);
+        EXPECT_EQ (errors.Get(), 0);
+    }
+}

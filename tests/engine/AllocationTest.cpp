@@ -1,0 +1,104 @@
+// Steady-state processBlock never allocates: operator new is replaced for the
+// whole test binary and counts calls made while a thread has armed it.
+#include "ProcessorRig.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <new>
+
+namespace
+{
+thread_local bool counting = false;
+thread_local int allocations = 0;
+
+void* Allocate (std::size_t size, std::size_t alignment = 0)
+{
+    if (counting)
+        ++allocations;
+    if (size == 0)
+        size = 1;
+    void* p = alignment > alignof (std::max_align_t) ? std::aligned_alloc (alignment, (size + alignment - 1) / alignment * alignment)
+                                                      : std::malloc (size);
+    return p;
+}
+} // namespace
+
+void* operator new (std::size_t size)
+{
+    if (void* p = Allocate (size))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[] (std::size_t size) { return operator new (size); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return Allocate (size); }
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { return Allocate (size); }
+void* operator new (std::size_t size, std::align_val_t a)
+{
+    if (void* p = Allocate (size, (std::size_t) a))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[] (std::size_t size, std::align_val_t a) { return operator new (size, a); }
+void operator delete (void* p) noexcept { std::free (p); }
+void operator delete[] (void* p) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+
+using namespace filigree::test;
+
+TEST (Allocation, CounterSeesAnAllocationOnTheArmedThread)
+{
+    counting = true;
+    allocations = 0;
+    int* volatile p = new int (3); // volatile: the allocation may not be elided
+    counting = false;
+    delete p;
+    EXPECT_EQ (allocations, 1);
+}
+
+TEST (Allocation, SteadyStateProcessBlockAllocatesNothing)
+{
+    for (int quality : { 0, 1, 2 })
+        for (int outs : { 1, 2 })
+        {
+            SCOPED_TRACE (testing::Message() << "quality " << quality << ", outputs " << outs);
+            ProcessorRig rig (quality, outs == 1 ? 1 : 2, outs);
+            rig.Prepare (48000, 256);
+            rig.head.playing = true;
+            juce::AudioBuffer<float> buffer (outs, 256);
+            juce::MidiBuffer midi;
+            const auto fill = [&] (int n) {
+                buffer.setSize (outs, n, false, false, true);
+                for (int c = 0; c < outs; ++c)
+                    for (int i = 0; i < n; ++i)
+                        buffer.setSample (c, i, 0.3f * std::sin (0.05f * (float) i));
+            };
+            for (int warm = 0; warm < 4; ++warm)
+            {
+                fill (256);
+                rig.p->processBlock (buffer, midi);
+            }
+            const char* moving[] = { "level", "voice.mix", "zoomer.mix", "chorus.mix", "phaser.mix", "reverb.mix" };
+            int total = 0;
+            for (int block = 0; block < 64; ++block)
+            {
+                // Parameters move and bypass toggles between blocks, as a host would.
+                for (const char* id : moving)
+                    rig.Set (id, (float) ((block * 37) % 100));
+                rig.Set ("bypass", (block / 8) % 2 == 1 ? 1.0f : 0.0f);
+                const int n = (int) ((block * 53) % 301); // 0 .. 300: empty and oversized blocks too
+                fill (n);
+                counting = true;
+                allocations = 0;
+                rig.p->processBlock (buffer, midi);
+                counting = false;
+                total += allocations;
+            }
+            EXPECT_EQ (total, 0);
+            EXPECT_EQ (rig.p->errors.Get(), 0);
+        }
+}
