@@ -3,6 +3,7 @@
 #include "framework/Folders.h"
 #include "framework/Log.h"
 #include "framework/ProductInfo.h"
+#include "framework/UpdateCheck.h"
 
 #include <fmt/format.h>
 
@@ -57,40 +58,35 @@ Processor::Processor (AssetsLoadedCallback onImagesLoaded)
 
     uiScale.ResetToEmpty();
     ChooseUiScale (uiScale, resolution_assets, settings.scaling, errors);
+    if (firstInstance && settings.update_check.load()) LockAndStartRemoteStatusCheck();
 }
 
 Processor::~Processor()
 {
+    bool lastInstance = false;
     {
         std::lock_guard<std::mutex> lock (instance_mutex);
         if (instance_count.fetch_sub (1) == 1)
         {
+            lastInstance = true;
             resolution_assets.clear();
             shared_jpg_assets.images.clear();
             shared_jpg_assets.names.clear();
         }
     }
+    if (lastInstance) ReleaseRemoteStatus();
     ForwardingLogger::Instance().Uninstall();
 }
 
 const juce::String Processor::getName() const { return kProductId; }
 
-int Processor::getNumPrograms() { return (int) presets.presets.size(); }
+int Processor::getNumPrograms() { return presets.Count(); }
 
 int Processor::getCurrentProgram() { return presets.current.load(); }
 
-void Processor::setCurrentProgram (int index)
-{
-    if (index >= 0 && index < (int) presets.presets.size())
-        presets.current = index;
-}
+void Processor::setCurrentProgram (int index) { presets.Apply (index, GetValueTreeState()); }
 
-const juce::String Processor::getProgramName (int index)
-{
-    if (index < 0 || index >= (int) presets.presets.size())
-        return {};
-    return juce::String::fromUTF8 (presets.presets[(size_t) index].name.c_str());
-}
+const juce::String Processor::getProgramName (int index) { return presets.ProgramName (index); }
 
 void Processor::CheckOutputLevel (const juce::dsp::AudioBlock<float>& block)
 {

@@ -45,6 +45,7 @@ public:
     void CheckOutputLevel (const juce::dsp::AudioBlock<float>& block);
     std::string GetInfoText() const;
     bool IsBypassed();
+    RemoteStatus GetRemoteStatus();
 
     BlockBuffer blockBuffer;
     Errors errors;

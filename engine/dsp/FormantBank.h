@@ -1,0 +1,41 @@
+#pragma once
+// Vowel-formant filter: four parallel paths of two swept band-passes each,
+// positioned along per-filter formant tables by vowel and tilted by tone.
+#include "engine/dsp/SweptBandpass.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class FormantBank
+{
+public:
+    static constexpr int kFilters = 8;
+
+    std::array<SweptBandpass<2>, kFilters> filters {};
+    std::array<float, 4> pathGain { 0.4875f, 1.0f, 0.8875f, 0.5125f };
+
+    // A new bank with all 128 coefficient sets designed for the rate.
+    static std::unique_ptr<FormantBank> Create (uint64_t rate);
+
+    // One frame in place; controls are the smoothed 0..1 values.
+    void Process (float& left, float& right, float mix, float vowel, float tone, float grit) noexcept;
+
+    // Chain form: a frame with left/right and a record with voice_* and grit.
+    template <typename Frame, typename Params>
+    Frame Process (Frame frame, const Params& smoothed) noexcept
+    {
+        Process (frame.left, frame.right, smoothed.voice_mix, smoothed.voice_vowel, smoothed.voice_tone, smoothed.grit);
+        return frame;
+    }
+
+    // Zeroes the audio history; coefficients and cached positions stay.
+    void Clear() noexcept;
+
+    // Formant table of filter k: geometric sweep from lo to hi Hz over the 16 sets.
+    static constexpr float kLowHz[kFilters] { 100.0f, 216.0f, 167.0f, 206.0f, 676.0f, 806.0f, 2026.0f, 2478.0f };
+    static constexpr float kHighHz[kFilters] { 559.0f, 671.0f, 1014.0f, 1208.0f, 1503.0f, 1841.0f, 3718.0f, 4575.0f };
+    static float SetFrequency (int filter, int set);
+    static float SetTwoQ (int set);
+    static float VowelGain (float vowel) noexcept;
+};

@@ -1,0 +1,54 @@
+#pragma once
+// Through-zero flanger: a short stereo line read at a delay that arches from
+// zero to a couple of milliseconds and back, subtracted from the dry signal.
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class ZoomerFlanger
+{
+public:
+    static constexpr uint32_t kRingSize = 8192;   // power of two: the write index wraps by mask
+    static constexpr uint32_t kRingMask = kRingSize - 1;
+
+    struct stereo_t
+    {
+        float left;
+        float right;
+    };
+
+    int32_t rate;
+    double phase = 0.0;        // LFO phase in [-1, 1)
+    double increment = 0.0;    // phase step per sample
+    double depth = 0.0;        // largest delay, samples
+    float feedback = 0.0f;
+    uint32_t writeIndex = 0;
+    float cachedSpeed = 0.0f;
+    float cachedGrit = 0.0f;
+    std::array<stereo_t, kRingSize> ring {};
+    stereo_t last {};
+
+    // A unit for the rate, with the controls of speed 0 and grit 0.5.
+    explicit ZoomerFlanger (int32_t sampleRate) noexcept;
+    static std::unique_ptr<ZoomerFlanger> Create (uint64_t rate);
+
+    // Recomputes increment, depth and feedback from 0..1 speed and grit.
+    void SetControls (float speed, float grit) noexcept;
+
+    // One frame in place; controls are the smoothed 0..1 values.
+    void Tick (float& left, float& right, float mix, float speed, float grit) noexcept;
+
+    // Chain form: a frame with left/right and a record with zoomer_* and grit.
+    template <typename Frame, typename Params>
+    Frame Tick (Frame frame, const Params& smoothed) noexcept
+    {
+        Tick (frame.left, frame.right, smoothed.zoomer_mix, smoothed.zoomer_speed, smoothed.grit);
+        return frame;
+    }
+
+    // Empties the line and the feedback memory; the LFO and controls stay.
+    void Clear() noexcept;
+
+    // Delay in samples at the current phase (0 at the ends of the arch, depth at its top).
+    double CurrentDelay() const noexcept { return depth * (1.0 - phase * phase); }
+};
