@@ -7,6 +7,13 @@ namespace filigree::host
 {
 namespace
 {
+// Lets changes the plug-in announced asynchronously (latency, parameter
+// values) reach the host side before it reports them.
+void PumpMessages()
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+}
+
 juce::AudioChannelSet ChannelSet (int channels)
 {
     return channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
@@ -176,6 +183,7 @@ void HostedPlugin::Prepare (double sampleRate, int maxBlockSize, bool offline)
     instance->setNonRealtime (offline);
     instance->prepareToPlay (sampleRate, maxBlockSize);
     playHead.Start (sampleRate);
+    PumpMessages();
 }
 
 void HostedPlugin::Release()
@@ -280,5 +288,6 @@ void HostedPlugin::Render (juce::AudioBuffer<float>& audio, const std::vector<in
         playHead.Advance (size);
         position += size;
     }
+    PumpMessages();
 }
 } // namespace filigree::host
