@@ -58,18 +58,6 @@ juce::AudioProcessorEditor* FiligreeAudioProcessor::createEditor()
     return new juce::GenericAudioProcessorEditor (*this);
 }
 
-void FiligreeAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    auto state = valueTreeState.copyState();
-    if (auto xml = state.createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void FiligreeAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    juce::ignoreUnused (data, sizeInBytes);
-}
-
 bool FiligreeAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     if (layouts.outputBuses.isEmpty())

@@ -33,6 +33,15 @@ bool IsWritableDirectory (const juce::File& f)
 
 juce::String PathOf (const juce::File& f) { return f.getFullPathName(); }
 
+// Parents as JUCE makes them; the folder itself readable by its owner only.
+void CreatePrivateFolder (const juce::File& folder)
+{
+    if (! folder.getParentDirectory().createDirectory().wasOk())
+        return;
+    if (::mkdir (folder.getFullPathName().toRawUTF8(), 0700) == 0)
+        ::chmod (folder.getFullPathName().toRawUTF8(), 0700); // the umask may have taken bits away
+}
+
 // One level of the data folder: create it when missing, else check it.
 bool EnsureLevel (const juce::File& level, Errors& errors)
 {
@@ -102,13 +111,10 @@ juce::File ResourceFolder (Errors& errors)
 
 juce::File DataFolder (Errors& errors)
 {
-    auto base = ConfigBase();
+    const auto base = ConfigBase();
     // A fresh account may have no ~/.config; without it the plug-in would be silent.
     if (! base.exists())
-    {
-        if (base.createDirectory().wasOk())
-            ::chmod (base.getFullPathName().toRawUTF8(), 0700);
-    }
+        CreatePrivateFolder (base);
     if (! IsWritableDirectory (base))
     {
         Log (fmt::format ("Couldn't access special folder {}", PathOf (base).toStdString()));

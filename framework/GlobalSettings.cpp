@@ -1,7 +1,11 @@
 #include "framework/GlobalSettings.h"
 
 #include "framework/Folders.h"
+#include "framework/Log.h"
 #include "framework/ProductInfo.h"
+#include "framework/SafeXml.h"
+
+#include <fmt/format.h>
 
 namespace stillwater
 {
@@ -33,11 +37,26 @@ juce::PropertiesFile::Options MakeOptions (Errors* errors)
     o.processLock = nullptr;
     return o;
 }
+
+// JUCE parses the settings file itself, with no guard: a file it would crash
+// on is moved aside (kept for support) and the defaults are written anew.
+void SetAsideUnsafeFile (const juce::File& file)
+{
+    if (! file.existsAsFile() || IsSafeToParse (file.loadFileAsString()))
+        return;
+    const auto aside = file.getSiblingFile (file.getFileName() + ".rejected");
+    aside.deleteFile();
+    if (! file.moveFileTo (aside))
+        file.deleteFile();
+    Log (fmt::format ("Settings file {} not readable, set aside", file.getFullPathName().toStdString()));
+}
 } // namespace
 
 void GlobalSettings::FileOptions (juce::ApplicationProperties& properties, Errors* errors)
 {
-    properties.setStorageParameters (MakeOptions (errors));
+    const auto options = MakeOptions (errors);
+    SetAsideUnsafeFile (options.getDefaultFile());
+    properties.setStorageParameters (options);
 }
 
 juce::File GlobalSettings::SettingsFile (Errors* errors)

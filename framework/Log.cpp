@@ -4,6 +4,25 @@
 
 namespace stillwater
 {
+namespace
+{
+// logMessage is protected in juce::Logger; a derived name reaches it.
+struct LoggerAccess : juce::Logger
+{
+    static void Write (juce::Logger& logger, const juce::String& message)
+    {
+        (logger.*(&LoggerAccess::logMessage)) (message);
+    }
+};
+
+void WriteToStandardError (const juce::String& message)
+{
+    std::fputs (message.toRawUTF8(), stderr);
+    std::fputc ('\n', stderr);
+    std::fflush (stderr);
+}
+} // namespace
+
 void Log (const std::string& line)
 {
     juce::Logger::writeToLog (juce::String::fromUTF8 (line.c_str(), (int) line.size()));
@@ -11,23 +30,21 @@ void Log (const std::string& line)
 
 ForwardingLogger& ForwardingLogger::Instance()
 {
-    static ForwardingLogger instance;
-    return instance;
+    static ForwardingLogger* const instance = new ForwardingLogger();
+    return *instance;
 }
 
 void ForwardingLogger::Install (juce::Logger* newTarget)
 {
-    {
-        std::lock_guard<std::mutex> lock (mutex);
-        target = newTarget;
-    }
+    std::lock_guard<std::mutex> lock (mutex);
+    target = newTarget;
     juce::Logger::setCurrentLogger (this);
 }
 
 void ForwardingLogger::Uninstall()
 {
-    juce::Logger::setCurrentLogger (nullptr);
     std::lock_guard<std::mutex> lock (mutex);
+    juce::Logger::setCurrentLogger (nullptr);
     target = nullptr;
 }
 
@@ -35,18 +52,8 @@ void ForwardingLogger::logMessage (const juce::String& message)
 {
     std::lock_guard<std::mutex> lock (mutex);
     if (target != nullptr)
-    {
-        // logMessage is protected; writeToLog through the base reaches it.
-        juce::Logger* const t = target;
-        struct Access : juce::Logger
-        {
-            static void Write (juce::Logger& l, const juce::String& m) { (l.*(&Access::logMessage)) (m); }
-        };
-        Access::Write (*t, message);
-        return;
-    }
-    std::fputs (message.toRawUTF8(), stderr);
-    std::fputc ('\n', stderr);
-    std::fflush (stderr);
+        LoggerAccess::Write (*target, message);
+    else
+        WriteToStandardError (message);
 }
 } // namespace stillwater

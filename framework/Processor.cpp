@@ -3,6 +3,7 @@
 #include "framework/Folders.h"
 #include "framework/Log.h"
 #include "framework/ProductInfo.h"
+#include "framework/UpdateCheck.h"
 
 #include <fmt/format.h>
 
@@ -10,14 +11,13 @@ namespace stillwater
 {
 namespace
 {
-juce::File LogFile (Errors& errors)
+std::unique_ptr<juce::FileLogger> OpenLog (Errors& errors)
 {
     const auto folder = DataFolder (errors);
-    // Without a data folder there is nowhere to write; a logger on /dev/null
-    // keeps the member valid without creating "/filigree.log".
     if (folder == juce::File())
-        return juce::File ("/dev/null");
-    return folder.getChildFile (fmt::format ("{}.log", kProductId));
+        return nullptr;
+    return std::make_unique<juce::FileLogger> (folder.getChildFile (fmt::format ("{}.log", kProductId)), "",
+                                               128 * 1024);
 }
 
 juce::File PresetsFile (Errors& errors)
@@ -35,7 +35,7 @@ Processor::Processor (AssetsLoadedCallback onImagesLoaded)
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      logger (LogFile (errors), "", 128 * 1024),
+      logger (OpenLog (errors)),
       oversampling (2)
 {
     uiScale.ResetToEmpty();
@@ -46,30 +46,84 @@ Processor::Processor (AssetsLoadedCallback onImagesLoaded)
     settings.errors = &errors;
     settings.Reload();
 
-    ForwardingLogger::Instance().Install (&logger);
+    preparedSinceBlock = false;
+    wasPlaying = false;
+    hostRate = 0;
+    blockSize = 0;
+    internalRate = 0;
+    processingMode = 99;
+    remoteStatus = RemoteStatus {};
+
+    // From here the constructor must not throw: the forwarder points at this
+    // instance's logger and the instance is counted.
+    ForwardingLogger::Instance().Install (logger.get());
 
     {
         std::lock_guard<std::mutex> lock (instance_mutex);
         if (instance_count.fetch_add (1) == 0)
             firstInstance = true;
-        juce::ignoreUnused (onImagesLoaded);
+        if (resolution_assets.empty())
+        {
+            try
+            {
+                const auto onLoaded = onImagesLoaded;
+                const auto folder = ResourceFolder (errors);
+                if (folder.isDirectory())
+                    LoadSharedImageSets (folder, errors, onLoaded);
+            }
+            catch (...)
+            {
+                errors.Set (2);
+            }
+        }
     }
 
     uiScale.ResetToEmpty();
-    ChooseUiScale (uiScale, resolution_assets, settings.scaling, errors);
+    try
+    {
+        ChooseUiScale (uiScale, resolution_assets, settings.scaling, errors);
+    }
+    catch (...)
+    {
+        // Only an allocation can fail here; the editor still needs a usable scale.
+        const display_t headless;
+        uiScale.ResetToEmpty();
+        uiScale.scale = headless.scale;
+        uiScale.logicalWidth = uiScale.physicalWidth = headless.logicalWidth;
+        uiScale.logicalHeight = uiScale.physicalHeight = headless.logicalHeight;
+    }
+
+    if (firstInstance && settings.update_check)
+    {
+        try
+        {
+            LockAndStartRemoteStatusCheck();
+        }
+        catch (...)
+        {
+            errors.Set (2);
+        }
+    }
 }
 
 Processor::~Processor()
 {
+    bool last = false;
     {
         std::lock_guard<std::mutex> lock (instance_mutex);
-        if (instance_count.fetch_sub (1) == 1)
+        last = instance_count.fetch_sub (1) == 1;
+        if (last)
         {
             resolution_assets.clear();
             shared_jpg_assets.images.clear();
             shared_jpg_assets.names.clear();
         }
     }
+    // Waits for a running check (bounded by the download's time-out), outside instance_mutex.
+    if (last)
+        ReleaseRemoteStatus();
+    // Every destruction, whoever installed the current logger: the remaining
+    // instances log to standard error until another one is constructed.
     ForwardingLogger::Instance().Uninstall();
 }
 
@@ -87,18 +141,18 @@ void Processor::CheckOutputLevel (const juce::dsp::AudioBlock<float>& block)
 {
     if (! settings.automute.load (std::memory_order_relaxed))
         return;
+    const auto samples = block.getNumSamples();
     for (size_t c = 0; c < block.getNumChannels(); ++c)
     {
-        const auto* p = block.getChannelPointer (c);
-        for (size_t i = 0; i < block.getNumSamples(); ++i)
+        const float* p = block.getChannelPointer (c);
+        // Written so that a NaN fails too: the plain comparisons would pass it.
+        bool inRange = true;
+        for (size_t i = 0; i < samples; ++i)
+            inRange &= (p[i] <= 15.8f) & (p[i] >= -15.8f);
+        if (! inRange)
         {
-            const float x = p[i];
-            // A non-finite sample trips it too: the comparison below would not.
-            if (! (x <= 15.8f && x >= -15.8f))
-            {
-                errors.Set (6);
-                return;
-            }
+            errors.Set (6);
+            return;
         }
     }
 }

@@ -4,6 +4,7 @@
 // by the instances of one host process.
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -45,10 +46,12 @@ public:
     void CheckOutputLevel (const juce::dsp::AudioBlock<float>& block);
     std::string GetInfoText() const;
     bool IsBypassed();
+    RemoteStatus GetRemoteStatus();
 
     BlockBuffer blockBuffer;
     Errors errors;
-    juce::FileLogger logger;
+    // Null when there is no data folder: JUCE would otherwise write "/filigree.log".
+    std::unique_ptr<juce::FileLogger> logger;
     UiScaleState uiScale;
     PresetBank presets;
     juce::dsp::Oversampling<float> oversampling;

@@ -20,4 +20,6 @@ struct RemoteStatus
     RemoteStatusCode code = kRemoteNotStarted;
     std::string text;
 };
+
+// The check itself, its mutex and its future: framework/UpdateCheck.h.
 } // namespace stillwater

@@ -4,7 +4,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/deps.sh
 build=${FILIGREE_BUILD_DIR:-build}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+# Tests never leave loopback: the update check of every hosted instance goes to
+# a closed local port instead of the maker's server.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DFILIGREE_UPDATE_BASE_URL=https://127.0.0.1:9
 cmake --build "$build" -j"$(nproc)"
 # Editor tests need a display; everything else runs headless anyway.
 xvfb-run -a -s "-screen 0 2560x1600x24" \

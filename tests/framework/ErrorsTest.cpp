@@ -1,20 +1,15 @@
 #include "framework/Errors.h"
 #include "framework/Log.h"
 
+#include "support/TestProcessor.h"
+
 #include <gtest/gtest.h>
 
 namespace
 {
-// Collects every line logged while it is installed.
-struct CapturingLogger : juce::Logger
-{
-    juce::StringArray lines;
-    void logMessage (const juce::String& m) override { lines.add (m); }
-};
-
 struct ErrorsTest : ::testing::Test
 {
-    CapturingLogger capture;
+    filigree::test::CapturingLogger capture;
     void SetUp() override { stillwater::ForwardingLogger::Instance().Install (&capture); }
     void TearDown() override { stillwater::ForwardingLogger::Instance().Uninstall(); }
 };

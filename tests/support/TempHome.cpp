@@ -1,7 +1,7 @@
 #include "support/TempHome.h"
 
 #include <cstdlib>
-#include <string>
+#include <stdlib.h>
 
 namespace filigree::test
 {
@@ -9,20 +9,14 @@ namespace
 {
 const char* const kVariables[] = { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS" };
 
-// mkdtemp picks and creates the folder in one step: test processes running in
-// parallel (ctest -j) could otherwise pick the same name and delete each other's home.
 juce::File MakeUniqueRoot()
 {
-    const auto base = juce::File::getSpecialLocation (juce::File::tempDirectory);
-    base.createDirectory();
-    std::string pattern = base.getChildFile ("filigree-test-XXXXXX").getFullPathName().toStdString();
-    if (mkdtemp (pattern.data()) == nullptr)
-    {
-        auto fallback = base.getNonexistentChildFile ("filigree-test-", "", false);
-        fallback.createDirectory();
-        return fallback;
-    }
-    return juce::File (pattern);
+    // mkdtemp: test processes run in parallel and must never share a home.
+    auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                       .getChildFile ("filigree-test-XXXXXX").getFullPathName().toStdString();
+    if (::mkdtemp (pattern.data()) == nullptr)
+        std::abort();
+    return juce::File (juce::String (pattern));
 }
 
 void PointEnvironmentAt (const juce::File& root)

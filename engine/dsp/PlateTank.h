@@ -1,0 +1,67 @@
+#pragma once
+// Figure-of-eight plate tank (Dattorro's layout) with its published delay and
+// tap figures scaled from 29,761 Hz to the engine's rate. The nine tank
+// parameters glide toward their targets every 16th tick with a 50 ms half-life.
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "engine/dsp/ReverbFrame.h"
+
+class PlateTank
+{
+public:
+    struct DelayLine
+    {
+        explicit DelayLine (uint64_t length);
+
+        float Read() const noexcept { return buffer[readIdx]; }
+        float At (uint64_t offset) const noexcept { return buffer[(readIdx + offset) & mask]; }
+        void Store (float v) noexcept { buffer[writeIdx] = v; }
+        void Advance() noexcept
+        {
+            writeIdx = (writeIdx + 1) & mask;
+            readIdx = (readIdx + 1) & mask;
+        }
+        void Clear() noexcept;
+
+        uint64_t length;
+        uint64_t capacity;
+        uint64_t mask;
+        std::unique_ptr<float[]> buffer;
+        uint64_t writeIdx;
+        uint64_t readIdx;
+    };
+
+    enum Param
+    {
+        kInputDiffusion1, kInputDiffusion2, kDecay, kDecayDiffusion1, kDecayDiffusion2,
+        kDamping, kLfoHz, kExcursionMs, kOutputGain, kNumParams
+    };
+
+    static constexpr int kNumLines = 12;
+    static constexpr int kNumTaps = 14;
+
+    explicit PlateTank (uint64_t rate);
+
+    reverb_frame_t Tick (const reverb_frame_t& in) noexcept;
+
+    // Targets from the engine's size term T (1 at size 0, 0 at size 1).
+    void SetTargetsForSize (float T) noexcept;
+
+    // Zeroes the audio history and puts the LFOs back at their start phases.
+    void Clear() noexcept;
+
+    uint64_t rate;
+    std::array<std::unique_ptr<DelayLine>, kNumLines> lines;
+    std::array<uint64_t, kNumTaps> taps {};
+    float dampA = 0.0f, dampB = 0.0f;
+    float lfoPhaseA = 0.25f, lfoPhaseB = 0.0f;
+    std::array<float, kNumParams> params { 0.75f, 0.625f, 0.5f, 0.7f, 0.5f, 0.005f, 0.5f, 0.7f, 1.0f };
+    std::array<float, kNumParams> targets { 0.75f, 0.625f, 0.15f, 0.7f, 0.5f, 0.4f, 0.5f, 0.5f, 0.8f };
+    float smoothCoef = 1.0f;
+    uint32_t tickCount = 0;
+
+private:
+    float ModulatedAllpass (DelayLine& line, float in, float mod, float g) noexcept;
+};

@@ -1,0 +1,334 @@
+#include "engine/dsp/ReverbEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float kToneHz[ReverbEngine::kToneSets] = { 320.0f,     374.4556f,  438.1781f,  512.7444f, 600.0f,   690.2462f,
+                                                     794.0659f,  913.5015f,  1050.9015f, 1208.9679f, 1390.8083f, 1600.0f,
+                                                     1751.951f,  1918.3328f, 2100.5156f, 2300.0f };
+constexpr double kToneD[ReverbEngine::kToneSets] = { 0.4, 0.4, 0.4, 0.4, 0.4, 0.48, 0.54, 0.52,
+                                                     0.5, 0.36, 0.28, 0.2, 0.2, 0.2, 0.18, 0.16 };
+constexpr double kMinus24dB = 0.251188643150958;
+
+// juce::Reverb rounds its comb and all-pass states to multiples of about 7.5e-9
+// (its anti-denormal add and subtract of 0.1), so a tail fed at unit scale sticks
+// in a limit cycle near -110 dB and never reaches silence. The rooms are linear:
+// running them 2^20 times louder and scaling back (both exact) leaves the sound
+// as it is and pushes that floor below -200 dB.
+constexpr float kRoomScale = 1048576.0f;
+constexpr float kRoomUnscale = 1.0f / 1048576.0f;
+
+float Clamp01 (float x) noexcept
+{
+    // NaN becomes 0.
+    return x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f;
+}
+
+// Gain of the extra 4 kHz shelf in dB, for rates above 48 kHz.
+float HiRateShelfDb (uint64_t rate)
+{
+    const float r = std::min ((float) rate / 384000.0f, 1.0f);
+    if (r <= 0.25f)
+        return -22.0f * r;
+    if (r <= 0.5f)
+        return 7.0f * (2.0f - 4.0f * r) - 12.5f;
+    if (r <= 0.75f)
+        return 0.5f * (3.0f - 4.0f * r) - 13.0f;
+    return 0.5f * (4.0f - 4.0f * r) - 13.5f;
+}
+
+float RoomGainFor (uint64_t rate)
+{
+    if (rate <= 48000)
+        return 1.0f;
+    const float r = std::min ((float) rate / 384000.0f, 1.0f);
+    return r < 0.5f ? 1.0f + 0.3f * 2.0f * r : 1.4f - 0.1f * (2.0f - 2.0f * r);
+}
+
+void PrepareRoom (juce::Reverb& room, float scaledRate, float size, float damping)
+{
+    room.setSampleRate ((double) scaledRate);
+    juce::Reverb::Parameters p;
+    p.roomSize = size;
+    p.damping = damping;
+    p.wetLevel = 1.0f;
+    p.dryLevel = 0.0f;
+    p.width = 1.0f;
+    p.freezeMode = 0.0f;
+    room.setParameters (p);
+}
+
+void SetRoom (juce::Reverb& room, float size, float damping) noexcept
+{
+    juce::Reverb::Parameters p;
+    p.roomSize = size;
+    p.damping = damping;
+    p.wetLevel = 1.0f;
+    p.dryLevel = 0.0f;
+    p.width = 1.0f;
+    p.freezeMode = 0.0f;
+    room.setParameters (p);
+}
+
+stillwater::EnsDelayLine PlainLine (uint32_t n)
+{
+    return stillwater::EnsDelayLine (n, false, 0.0f);
+}
+} // namespace
+
+float EnvFollower::Coef (float rate, float ms) noexcept
+{
+    const float n = rate * ms * 0.001f;
+    return n > 0.01f ? std::exp (-0.69314718f / n) : 0.0f;
+}
+
+void ReverbEngine::DesignHighpass (MonoBiquad& filter, uint64_t rate, float f)
+{
+    if (rate > 200000)
+        f = std::max (f, 40.0f);
+    filter.coefs = biquad::Highpass (rate, f, 0.54);
+    filter.ClearState();
+}
+
+ReverbEngine::ReverbEngine (uint64_t r)
+    : rate (r), shimmer (r), plate (r)
+{
+    for (int i = 0; i < kToneSets; ++i)
+        toneSets[(size_t) i] = biquad::Bandpass (rate, kToneHz[i], kToneD[i]);
+
+    if (rate > 48000)
+        hiRateShelf.coefs = biquad::HighShelf (rate, 4000.0f, std::pow (10.0, HiRateShelfDb (rate) / 40.0), 1.4);
+    else
+        hiRateShelf.coefs = BiquadCoefs::Unity();
+    roomGain = RoomGainFor (rate);
+
+    percShelf.coefs = biquad::HighShelf (rate, 600.0f, kMinus24dB, 0.76);
+    DesignHighpass (percHighpass, rate, 160.0f);
+    plateShelf.coefs = biquad::HighShelf (rate, 2000.0f, kMinus24dB, 0.76);
+    DesignHighpass (plateHighpass, rate, 100.0f);
+    roomAllpassA.coefs = biquad::Allpass (rate, 11000.0f, 0.8);
+    roomAllpassB.coefs = biquad::Allpass (rate, 14000.0f, 0.6);
+    roomLowShelf.coefs = biquad::LowShelf (rate, 80.0f, 0.6130557921498208, 12.0);
+
+    const float rateF = (float) rate;
+    const float leftRate = rateF * 0.93f;
+    PrepareRoom (roomLeft, leftRate, 0.88f, 0.4375f);
+    PrepareRoom (roomRight, leftRate * 0.97f, 0.881f, 0.4275f);
+    PrepareRoom (percRoom, rateF * 0.99f, 0.45f, 0.55f);
+
+    inputDucker = { rateF, 0.0f, EnvFollower::Coef (rateF, 6.0f), EnvFollower::Coef (rateF, 55.0f), 0.5f };
+    outputDucker = { rateF, 0.0f, EnvFollower::Coef (rateF, 200.0f), EnvFollower::Coef (rateF, 500.0f), 0.9f };
+
+    using Line = stillwater::EnsDelayLine;
+    preDelayLines[0] = PlainLine (Line::SamplesFor (73.26733f, rate));
+    preDelayLines[1] = PlainLine (Line::SamplesFor (74.74f, rate));
+    const uint32_t modN = Line::SamplesFor (13.0f, rate);
+    inputModLines[0] = PlainLine (modN);
+    inputModLines[1] = PlainLine (modN);
+    inputModLfo = stillwater::EnsModulator (0.0004, 0.291, 0.01, 2.8, rate, 0.0, 0.5);
+    preDelayLfo = stillwater::EnsModulator (0.004, 0.61, 0.002, 2.04, rate, 0.0, 0.5);
+}
+
+void ReverbEngine::Clear() noexcept
+{
+    roomLeft.reset();
+    roomRight.reset();
+    percRoom.reset();
+    plate.Clear();
+    shimmer.Clear();
+    for (auto* lines : { &preDelayLines, &inputModLines })
+        for (auto& line : *lines)
+            if (line.size > 0)
+                line.Clear();
+    lastOut[0] = lastOut[1] = 0.0f;
+    for (auto* f : { &toneFilter, &hiRateShelf, &roomAllpassA, &roomAllpassB, &roomLowShelf })
+        f->ClearState();
+    for (auto* f : { &percShelf, &percHighpass, &plateShelf, &plateHighpass })
+        f->ClearState();
+}
+
+void ReverbEngine::RecoverFromNonFinite() noexcept
+{
+    Clear();
+    inputDucker.env = 0.0f;
+    outputDucker.env = 0.0f;
+}
+
+float ReverbEngine::TonePosition (float tone, float T) noexcept
+{
+    const float p0 = 0.25f + 0.5f * (0.7f * T + (0.1f + 0.2f * T) * tone);
+    return tone < 0.5f ? 2.0f * tone * p0 : 1.0f - (1.0f - p0) * (2.0f - 2.0f * tone);
+}
+
+void ReverbEngine::UpdateTone (float p) noexcept
+{
+    // Interpolates between the precomputed sets instead of designing per frame.
+    const float x = 15.0f * Clamp01 (p);
+    const int i = std::min ((int) x, kToneSets - 1);
+    const float f = x - (float) i;
+    const auto& a = toneSets[(size_t) i];
+    auto& c = toneFilter.coefs;
+    if (f < 1.1920929e-6f || i == kToneSets - 1)
+    {
+        c.b1 = a.b1, c.b2 = a.b2, c.na1 = a.na1, c.na2 = a.na2, c.a0 = a.a0, c.b0 = a.b0;
+    }
+    else
+    {
+        const auto& b = toneSets[(size_t) i + 1];
+        const float g = 1.0f - f;
+        c.b1 = g * a.b1 + f * b.b1;
+        c.b2 = g * a.b2 + f * b.b2;
+        c.na1 = g * a.na1 + f * b.na1;
+        c.na2 = g * a.na2 + f * b.na2;
+        c.a0 = g * a.a0 + f * b.a0;
+        c.b0 = g * a.b0 + f * b.b0;
+    }
+    c.invA0 = 1.0f / c.a0;
+    tonePos = p;
+}
+
+void ReverbEngine::RefreshParameters (float T, bool percMode) noexcept
+{
+    float a, b;
+    if (percMode)
+    {
+        a = 0.6f * (0.92f - 0.76f * T);
+        b = Clamp01 (1.2f * (0.32f + 0.135f * T));
+    }
+    else
+    {
+        // Room size through (0, 0.96), (0.25, 0.92), (0.5, 0.88), (0.75, 0.56), (1, 0.16).
+        static constexpr float kSize[5] = { 0.96f, 0.92f, 0.88f, 0.56f, 0.16f };
+        const float x = 4.0f * Clamp01 (T);
+        const int i = std::min ((int) x, 3);
+        a = kSize[i] + (x - (float) i) * (kSize[i + 1] - kSize[i]);
+        b = T < 0.5f ? 0.32f + 0.1075f * (2.0f * T) : 0.455f - 0.0275f * (2.0f - 2.0f * T);
+    }
+    const float c = T < 0.5f ? 0.495f - 0.045f * (2.0f * T) : 0.225f + 0.225f * (2.0f - 2.0f * T);
+
+    SetRoom (roomLeft, a, b + 0.01f);
+    SetRoom (roomRight, a + 0.001f, b);
+    SetRoom (percRoom, c, 0.55f);
+    plate.SetTargetsForSize (T);
+    cachedSize = T;
+
+    if (percMode && ! cachedPercMode)
+    {
+        plate.Clear();
+        shimmer.Clear();
+    }
+    else if (! percMode && cachedPercMode)
+    {
+        percRoom.reset();
+        shimmer.Clear();
+    }
+    cachedPercMode = percMode;
+}
+
+reverb_frame_t ReverbEngine::ProcessInputStage (const reverb_frame_t& x) noexcept
+{
+    float al = x.left, ar = x.right;
+    float bl = x.left, br = x.right;
+    roomAllpassA.Process (al, ar);
+    roomAllpassB.Process (bl, br);
+    float ml = (0.7f * x.left + 0.15f * (al + bl)) * kRoomScale;
+    float mr = (0.7f * x.right + 0.15f * (ar + br)) * kRoomScale;
+    roomLeft.processMono (&ml, 1);
+    roomRight.processMono (&mr, 1);
+    ml *= kRoomUnscale;
+    mr *= kRoomUnscale;
+    roomLowShelf.Process (ml, mr);
+    return { ml + 0.1f * (mr - ml), mr + 0.1f * (ml - mr) };
+}
+
+reverb_frame_t ReverbEngine::ProcessFrame (const reverb_frame_t& in, bool percMode, reverb_frame_t sendDry, float sparkle,
+                                           float tone, float T, float h, float k) noexcept
+{
+    if (std::fabs (T - cachedSize) > 1e-5f || percMode != cachedPercMode)
+        RefreshParameters (T, percMode);
+
+    // Input conditioning: vibrato and send ducking in normal mode only.
+    reverb_frame_t x = in;
+    float send = sendDry.left;
+    if (! percMode)
+    {
+        const double r = inputModLfo.Step();
+        inputModLines[0].MoveRead (r);
+        inputModLines[1].MoveRead (r);
+        const float vl = inputModLines[0].Process (in.left);
+        const float vr = inputModLines[1].Process (in.right);
+        const float e = inputDucker.Step (in);
+        send *= 1.0f - 0.6f * Clamp01 (e);
+        const float depth = 0.7f + 0.3f * h;
+        x = { in.left + depth * (vl - in.left), in.right + depth * (vr - in.right) };
+    }
+
+    // Tone band.
+    float yl = send * x.left, yr = send * x.right;
+    const float p = TonePosition (tone, T);
+    if (std::fabs (p - tonePos) > 1.1920929e-6f)
+        UpdateTone (p);
+    toneFilter.Process (yl, yr);
+    if (rate > 48000)
+        hiRateShelf.Process (yl, yr);
+    const reverb_frame_t y { yl, yr };
+
+    // Sparkle.
+    reverb_frame_t sh { 0.0f, 0.0f };
+    const float G = Shimmer::Gain (sparkle, T, percMode);
+    if (G > 1e-5f || shimmerTail < 2 * rate)
+        sh = shimmer.Process ({ lastOut[0], lastOut[1] }, y, sparkle, T, G);
+    shimmerTail = std::fabs (sh.left) + std::fabs (sh.right) >= 2e-7f ? 0 : shimmerTail + 1;
+
+    // Pre-delay with a 20 % cross-mix.
+    const double pr = preDelayLfo.Step();
+    const float ml = y.left + 0.2f * (y.right - y.left);
+    const float mr = y.right + 0.2f * (y.left - y.right);
+    preDelayLines[0].MoveRead (pr);
+    preDelayLines[1].MoveRead (pr);
+    const float VL = preDelayLines[0].Process (ml);
+    const float VR = preDelayLines[1].Process (mr);
+    const float pdL = h <= 0.5f ? 2.0f * h * ml + VL : ml + (2.0f - 2.0f * h) * VL;
+    const float pdR = h <= 0.5f ? 2.0f * h * mr + VR : mr + (2.0f - 2.0f * h) * VR;
+
+    // Room input: below shape 0.3 each side takes part of its difference to the other.
+    const float w = Clamp01 (h - 0.7f);
+    const reverb_frame_t roomIn { sh.left + y.left + w * (y.right - y.left), sh.right + y.right + w * (y.left - y.right) };
+    const auto q = ProcessInputStage (roomIn);
+    const float gl = roomGain * q.left, gr = roomGain * q.right;
+
+    reverb_frame_t X;
+    if (! percMode)
+    {
+        const float t = plateHighpass.Process (plateShelf.Process (gl + gr));
+        X = plate.Tick ({ t, t });
+    }
+    else
+    {
+        float pl = percHighpass.Process (percShelf.Process (gl + gr)) * kRoomScale;
+        float pr2 = pl;
+        percRoom.processStereo (&pl, &pr2, 1);
+        X = { pl * kRoomUnscale, pr2 * kRoomUnscale };
+    }
+
+    lastOut[0] = gl + 0.8f * h * (0.95f * X.left - gl);
+    lastOut[1] = gr + 0.8f * h * (0.95f * X.right - gr);
+    // Everything the frame fed (rooms, plate, shimmer, pre-delay) shows up here:
+    // one non-finite input sample would otherwise ring on in every feedback path.
+    if (! std::isfinite (lastOut[0] + lastOut[1]))
+    {
+        RecoverFromNonFinite();
+        return { 0.0f, 0.0f };
+    }
+    reverbTail = std::fabs (lastOut[0]) + std::fabs (lastOut[1]) >= 5e-5f ? 0 : reverbTail + 1;
+
+    // Output law and ducking by the input level.
+    const float u = Clamp01 ((T - 0.9f) / 0.1f);
+    const float c = percMode ? 0.0f : 0.8f * u;
+    const float level = (1.0f + 0.4f * T) * (0.84f + 0.28f * h) * Clamp01 (40.0f * (1.0f - T));
+    const float e = outputDucker.Step (in);
+    const float duck = 1.0f - 0.95f * Clamp01 (2.0f * k * Clamp01 (e));
+    return { duck * (level * lastOut[0] + c * pdL), duck * (level * lastOut[1] + c * pdR) };
+}

@@ -1,0 +1,105 @@
+#pragma once
+// The reverb unit, built for one sample rate: input vibrato and ducking, a swept
+// tone band, the sparkle network, two detuned rooms as input stage, then either
+// the plate tank or (percussion mode) a third, smaller room; a modulated
+// pre-delay for very small sizes and an output ducker. Everything is allocated
+// by the constructor; processing and Clear never allocate.
+#include <array>
+#include <cstdint>
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include "engine/dsp/Biquad.h"
+#include "engine/dsp/EnsDelayLine.h"
+#include "engine/dsp/EnsModulator.h"
+#include "engine/dsp/PlateTank.h"
+#include "engine/dsp/ReverbFrame.h"
+#include "engine/dsp/Shimmer.h"
+
+struct EnvFollower
+{
+    float rate = 0.0f;
+    float env = 0.0f;
+    float attackCoef = 0.0f;
+    float releaseCoef = 0.0f;
+    float inputGain = 1.0f;
+
+    // Half-life coefficient: exp(-ln 2 / (rate * ms * 0.001)), 0 for a vanishing time.
+    static float Coef (float rate, float ms) noexcept;
+
+    inline float Step (const reverb_frame_t& in) noexcept
+    {
+        const float x = std::fabs ((in.left + in.right) * inputGain);
+        const float c = x <= env ? releaseCoef : attackCoef;
+        env = c * env + (1.0f - c) * x;
+        return env;
+    }
+};
+
+class ReverbEngine
+{
+public:
+    using Shimmer = ReverbShimmer;
+    static constexpr int kToneSets = 16;
+
+    explicit ReverbEngine (uint64_t rate);
+    ~ReverbEngine() = default;
+    ReverbEngine (const ReverbEngine&) = delete;
+    ReverbEngine& operator= (const ReverbEngine&) = delete;
+
+    // One frame of wet signal. sendDry carries (send, dry); only send is used here.
+    reverb_frame_t ProcessFrame (const reverb_frame_t& in, bool percMode, reverb_frame_t sendDry, float sparkle,
+                                 float tone, float sizeTerm, float openness, float duckAmount) noexcept;
+
+    // The two rooms between fixed filters; runs in both modes.
+    reverb_frame_t ProcessInputStage (const reverb_frame_t& x) noexcept;
+
+    // Zeroes the audio history; design, positions, LFOs (but the tank's), duckers,
+    // counters and caches stay.
+    void Clear() noexcept;
+
+    // Whether the stage still has a tail to drain: either output was loud within
+    // the last two seconds of the engine's rate.
+    bool HasTail() const noexcept { return reverbTail < 2 * rate || shimmerTail < 2 * rate; }
+
+    static void DesignHighpass (MonoBiquad& filter, uint64_t rate, float f);
+
+    // Tone position from the tone control and the size term: 0 at tone 0, 1 at tone 1.
+    static float TonePosition (float tone, float T) noexcept;
+
+    uint64_t rate;
+    Shimmer shimmer;
+    StereoBiquad toneFilter;
+    float tonePos = -1.0f;
+    std::array<BiquadCoefs, kToneSets> toneSets;
+    StereoBiquad hiRateShelf;
+    float roomGain = 1.0f;
+    MonoBiquad percShelf;
+    MonoBiquad percHighpass;
+    MonoBiquad plateShelf;
+    MonoBiquad plateHighpass;
+    StereoBiquad roomAllpassA;
+    StereoBiquad roomAllpassB;
+    StereoBiquad roomLowShelf;
+    juce::Reverb roomLeft;
+    juce::Reverb roomRight;
+    juce::Reverb percRoom;
+    PlateTank plate;
+    EnvFollower inputDucker;
+    EnvFollower outputDucker;
+    std::array<stillwater::EnsDelayLine, 2> preDelayLines;
+    std::array<stillwater::EnsDelayLine, 2> inputModLines;
+    stillwater::EnsModulator inputModLfo;
+    stillwater::EnsModulator preDelayLfo;
+    float lastOut[2] {};
+    uint64_t reverbTail = 0;
+    uint64_t shimmerTail = 0;
+    float cachedSize = -1.0f;
+    bool cachedPercMode = false;
+
+private:
+    void RefreshParameters (float T, bool percMode) noexcept;
+    void UpdateTone (float p) noexcept;
+    // Clear plus the duckers' envelopes, after a non-finite sample got in.
+    void RecoverFromNonFinite() noexcept;
+};

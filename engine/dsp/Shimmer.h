@@ -1,0 +1,43 @@
+#pragma once
+// The sparkle network: the reverb's previous output passes four modulated echo
+// lines, is mixed with the conditioned reverb input, and feeds eight readers,
+// four of them reading at twice the write speed (one octave up). Paired,
+// filtered and cross-fed, their DC-free sum returns to the reverb's room input.
+#include <array>
+#include <cstdint>
+
+#include "engine/dsp/Biquad.h"
+#include "engine/dsp/EnsDelayLine.h"
+#include "engine/dsp/EnsModulator.h"
+#include "engine/dsp/ReverbFrame.h"
+
+class ReverbShimmer
+{
+public:
+    static constexpr int kNumLines = 12;
+
+    explicit ReverbShimmer (uint64_t rate);
+
+    // One frame: lastOut is the reverb output of the previous frame, y the
+    // tone-banded reverb input, s the sparkle, T the size term, G the gain.
+    reverb_frame_t Process (const reverb_frame_t& lastOut, const reverb_frame_t& y, float s, float T, float G) noexcept;
+
+    // Zeroes the audio history; positions, modulator phases and the gate stay.
+    void Clear() noexcept;
+
+    // Amount of shimmer for a sparkle value, by mode, times the size lift.
+    static float Gain (float sparkle, float T, bool percMode) noexcept;
+
+    StereoBiquad lowShelf;
+    StereoBiquad highShelf;
+    std::array<stillwater::EnsDelayLine, kNumLines> shiftLines;
+    std::array<stillwater::EnsModulator, 2> mods;
+    double dcCoef = 0.0;
+    double dcState[2] {};
+    std::array<StereoBiquad, 4> allpasses;
+    std::array<StereoBiquad, 4> lowpasses;
+    float echoFeedback[4] {};
+    float voiceFeedback[8] {};
+    float gateCoef = 0.0f;
+    float gate = 0.0f;
+};

@@ -1,0 +1,49 @@
+#pragma once
+// The background update check: one per host process, started by the first
+// processor, polled without blocking by the editors, released by the last
+// processor.
+#include <functional>
+#include <future>
+#include <mutex>
+#include <string>
+
+#include "framework/RemoteStatus.h"
+#include "framework/UpdateDescriptor.h"
+
+namespace stillwater
+{
+// Returns the descriptor's body, or an empty string when the download failed.
+using RemoteFetch = std::function<std::string()>;
+
+inline constexpr int kUpdateTimeoutMs = 3000;
+inline constexpr size_t kUpdateMaxBytes = 64 * 1024;
+
+// Guards every access to remote_status_future and remote_fetch.
+extern std::mutex remote_status_mutex;
+extern std::shared_future<ParsedRemoteStatus> remote_status_future;
+// What StartRemoteStatusCheck() fetches with: the real download. Test
+// programs replace it so that no processor they build reaches the network.
+extern RemoteFetch remote_fetch;
+
+// The fixed https address of this build's descriptor.
+std::string RemoteDescriptorAddress();
+// The real download of that address (3 s, 64 KiB).
+std::string DownloadRemoteDescriptor();
+
+// The worker: download and parse against the current time.
+ParsedRemoteStatus FetchRemoteStatus();
+
+// Launch the worker on its own thread and keep its future, releasing what the
+// future held. The caller holds remote_status_mutex.
+void StartRemoteStatusCheck();
+void StartRemoteStatusCheck (RemoteFetch fetch);
+
+// Code 0 without a check, 1 while it runs, else the result's status. Never
+// waits. The caller holds remote_status_mutex.
+RemoteStatus PollRemoteStatus();
+
+// For the processor: the constructor of the first instance and the destructor
+// of the last one. Each takes remote_status_mutex itself.
+void LockAndStartRemoteStatusCheck();
+void ReleaseRemoteStatus();
+} // namespace stillwater

@@ -1,0 +1,137 @@
+#include "framework/Download.h"
+#include "LoopbackServer.h"
+
+#include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
+#include <chrono>
+
+using filigree::test::LoopbackServer;
+using stillwater::Download;
+
+namespace
+{
+constexpr size_t kCap = 64 * 1024;
+
+struct AnswerCase
+{
+    const char* name;
+    LoopbackServer::Handler handler;
+    bool ok;
+    int status;
+    std::string body;
+};
+
+double SecondsFor (const std::function<void()>& f)
+{
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+}
+} // namespace
+
+TEST (Download, AnswersOfALoopbackServer)
+{
+    const std::string full (kCap, 'a');
+    const std::vector<AnswerCase> cases = {
+        { "200 with a body", LoopbackServer::Respond ("200 OK", "<u><version id=\"1.0.0\"/></u>"), true, 200,
+          "<u><version id=\"1.0.0\"/></u>" },
+        { "404 page is not a body", LoopbackServer::Respond ("404 Not Found", "<html>gone</html>"), false, 404, "" },
+        { "500", LoopbackServer::Respond ("500 Internal Server Error", "oops"), false, 500, "" },
+        { "body exactly at the cap", LoopbackServer::Respond ("200 OK", full), true, 200, full },
+        { "announced length above the cap", LoopbackServer::Respond ("200 OK", full + "b"), false, 200, "" },
+        { "unannounced body above the cap", LoopbackServer::RespondUntilClose (std::string (4 * kCap, 'c')), false, 200, "" },
+        { "unannounced body within the cap", LoopbackServer::RespondUntilClose ("small"), true, 200, "small" },
+        { "length announced but cut short",
+          [] (int fd, const std::atomic<bool>&) {
+              LoopbackServer::SendAll (fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\n<u>");
+          },
+          false, 200, "" },
+    };
+    for (const auto& c : cases)
+    {
+        LoopbackServer server (c.handler, 1);
+        const auto result = Download (server.Url ("/updates_filigree.xml?v=1"), 3000, kCap);
+        EXPECT_EQ (result.ok, c.ok) << c.name;
+        EXPECT_EQ (result.status, c.status) << c.name;
+        EXPECT_EQ (result.body, c.body) << c.name;
+        EXPECT_EQ (server.FirstRequestLine(), "GET /updates_filigree.xml?v=1 HTTP/1.1") << c.name;
+    }
+}
+
+TEST (Download, RedirectIsNotFollowed)
+{
+    // The redirect points back at the same server, which would answer 200 on a
+    // second connection: only one may come.
+    std::unique_ptr<LoopbackServer> server;
+    int port = 0;
+    server = std::make_unique<LoopbackServer> (
+        [&port] (int fd, const std::atomic<bool>& stop) {
+            LoopbackServer::Respond ("302 Found", "", "Location: http://127.0.0.1:" + std::to_string (port) + "/other\r\n") (fd, stop);
+        },
+        2);
+    port = server->Port();
+    const auto result = Download (server->Url ("/updates_filigree.xml"), 3000, kCap);
+    EXPECT_FALSE (result.ok);
+    EXPECT_EQ (result.status, 302);
+    EXPECT_TRUE (result.body.empty());
+    std::this_thread::sleep_for (std::chrono::milliseconds (200));
+    EXPECT_EQ (server->Accepted(), 1);
+}
+
+TEST (Download, SlowServersAreGivenUpWithinTheTimeOut)
+{
+    struct SlowCase
+    {
+        const char* name;
+        LoopbackServer::Handler handler;
+    };
+    const std::vector<SlowCase> cases = {
+        { "accepts and never answers", LoopbackServer::Stall },
+        { "sends headers, then stalls",
+          [] (int fd, const std::atomic<bool>& stop) {
+              LoopbackServer::SendAll (fd, "HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\n<u>");
+              LoopbackServer::Stall (fd, stop);
+          } },
+        { "trickles a body faster than curl's low-speed floor", LoopbackServer::Trickle },
+        { "trickles endless headers",
+          [] (int fd, const std::atomic<bool>& stop) {
+              LoopbackServer::SendAll (fd, "HTTP/1.1 200 OK\r\n");
+              for (int i = 0; i < 400 && ! stop.load(); ++i)
+              {
+                  if (! LoopbackServer::SendAll (fd, "X-Pad-" + std::to_string (i) + ": xxxxxxxxxxxxxx\r\n"))
+                      return;
+                  std::this_thread::sleep_for (std::chrono::milliseconds (50));
+              }
+          } },
+    };
+    constexpr int timeoutMs = 1000;
+    for (const auto& c : cases)
+    {
+        LoopbackServer server (c.handler, 1);
+        stillwater::download_result_t result;
+        const double seconds = SecondsFor ([&] { result = Download (server.Url ("/slow"), timeoutMs, kCap); });
+        EXPECT_FALSE (result.ok) << c.name;
+        EXPECT_TRUE (result.body.empty()) << c.name;
+        // The time-out plus at most one of curl's wait steps.
+        EXPECT_LT (seconds, timeoutMs / 1000.0 + 1.1) << c.name;
+    }
+}
+
+TEST (Download, NothingListeningFailsAtOnce)
+{
+    int port = 0;
+    {
+        LoopbackServer closed (LoopbackServer::Stall, 0);
+        port = closed.Port();
+    }
+    stillwater::download_result_t result;
+    const double seconds = SecondsFor ([&] { result = Download ("http://127.0.0.1:" + std::to_string (port) + "/", 3000, kCap); });
+    EXPECT_FALSE (result.ok);
+    EXPECT_EQ (result.status, 0);
+    EXPECT_LT (seconds, 1.5);
+}
+
+TEST (Download, EmptyAddressFails)
+{
+    EXPECT_FALSE (Download ("", 1000, kCap).ok);
+}

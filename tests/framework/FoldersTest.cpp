@@ -1,0 +1,131 @@
+#include "framework/Folders.h"
+#include "framework/Log.h"
+
+#include "support/TempHome.h"
+#include "support/TestProcessor.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using filigree::test::CapturingLogger;
+using filigree::test::TempHome;
+
+namespace
+{
+struct FoldersTest : ::testing::Test
+{
+    CapturingLogger capture;
+    void SetUp() override { stillwater::ForwardingLogger::Instance().Install (&capture); }
+    void TearDown() override { stillwater::ForwardingLogger::Instance().Uninstall(); }
+};
+
+void ReplaceWithFile (const juce::File& f)
+{
+    f.deleteRecursively();
+    f.getParentDirectory().createDirectory();
+    f.replaceWithText ("not a folder");
+}
+} // namespace
+
+TEST_F (FoldersTest, DataFolderIsCreatedLevelByLevel)
+{
+    TempHome home;
+    stillwater::Errors errors;
+    const auto folder = stillwater::DataFolder (errors);
+    EXPECT_EQ (folder, home.DataFolder());
+    EXPECT_TRUE (folder.isDirectory());
+    EXPECT_EQ (errors.Get(), 0);
+    EXPECT_TRUE (capture.lines.isEmpty());
+}
+
+TEST_F (FoldersTest, MissingConfigBaseIsCreatedPrivate)
+{
+    TempHome home;
+    home.ConfigBase().deleteRecursively();
+    stillwater::Errors errors;
+    EXPECT_TRUE (stillwater::DataFolder (errors).isDirectory());
+    EXPECT_EQ (errors.Get(), 0);
+    struct stat info {};
+    ASSERT_EQ (::stat (home.ConfigBase().getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0700u);
+}
+
+// Tests run as root, so a folder is made unusable by putting a file in its place.
+TEST_F (FoldersTest, UnusableDataFolderLevelsGiveCode5AndTheirMessage)
+{
+    struct Case
+    {
+        const char* blocked; // path below the temp root that becomes a file
+        const char* message; // with {} for that path
+    };
+    const Case cases[] = {
+        { "config", "Couldn't access special folder {}" },
+        { "config/stillwater", "Data folder {} not writable " },
+        { "config/stillwater/filigree", "Data folder {} not writable " },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.blocked);
+        TempHome home;
+        capture.lines.clear();
+        const auto blocked = home.Root().getChildFile (c.blocked);
+        ReplaceWithFile (blocked);
+        stillwater::Errors errors;
+        EXPECT_EQ (stillwater::DataFolder (errors), juce::File());
+        EXPECT_EQ (errors.Get(), 5);
+        EXPECT_TRUE (capture.lines.contains (juce::String (c.message).replace ("{}", blocked.getFullPathName())))
+            << capture.lines.joinIntoString ("|");
+        EXPECT_TRUE (blocked.existsAsFile()); // nothing stored is lost
+    }
+}
+
+TEST_F (FoldersTest, ConfigBaseThatCannotBeCreated)
+{
+    TempHome home;
+    const auto file = home.Root().getChildFile ("plain");
+    file.replaceWithText ("x");
+    setenv ("XDG_CONFIG_HOME", file.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
+    stillwater::Errors errors;
+    EXPECT_EQ (stillwater::DataFolder (errors), juce::File());
+    EXPECT_EQ (errors.Get(), 5);
+}
+
+TEST_F (FoldersTest, RelativeXdgPathsAreIgnored)
+{
+    TempHome home;
+    setenv ("XDG_CONFIG_HOME", "relative/config", 1);
+    EXPECT_EQ (stillwater::ConfigBase(), home.Home().getChildFile (".config"));
+}
+
+TEST_F (FoldersTest, ResourceFolderLookup)
+{
+    {
+        TempHome home;
+        stillwater::Errors errors;
+        EXPECT_EQ (stillwater::ResourceFolder (errors), home.ResourceFolder());
+        EXPECT_EQ (errors.Get(), 0);
+    }
+    {
+        // Missing under $XDG_DATA_HOME: the system-wide entries are searched next.
+        TempHome home (false);
+        const auto system = home.Root().getChildFile ("system");
+        system.getChildFile ("stillwater/filigree").createDirectory();
+        setenv ("XDG_DATA_DIRS", ("relative:" + system.getFullPathName()).toRawUTF8(), 1);
+        stillwater::Errors errors;
+        EXPECT_EQ (stillwater::ResourceFolder (errors), system.getChildFile ("stillwater/filigree"));
+        EXPECT_EQ (errors.Get(), 0);
+    }
+    {
+        TempHome home (false);
+        stillwater::Errors errors;
+        EXPECT_EQ (stillwater::ResourceFolder (errors), juce::File());
+        EXPECT_EQ (errors.Get(), 4);
+    }
+    {
+        TempHome home (false);
+        ReplaceWithFile (home.ResourceFolder());
+        stillwater::Errors errors;
+        EXPECT_EQ (stillwater::ResourceFolder (errors), juce::File());
+        EXPECT_EQ (errors.Get(), 4);
+    }
+}

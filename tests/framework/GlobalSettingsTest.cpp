@@ -1,0 +1,188 @@
+#include "framework/GlobalSettings.h"
+#include "framework/Log.h"
+
+#include "support/TempHome.h"
+#include "support/TestProcessor.h"
+
+#include <gtest/gtest.h>
+
+using filigree::test::TempHome;
+
+namespace
+{
+const char* const kKeys[] = { "quality", "render_hq", "scaling", "gfx_renderer", "gfx_reduce",
+                              "gfx_60fps", "automute", "update_check", "last_version_run" };
+
+juce::File SettingsFile (const TempHome& home) { return home.DataFolder().getChildFile ("filigree.xml"); }
+
+void WriteSettings (const TempHome& home, const std::vector<std::pair<std::string, std::string>>& values)
+{
+    juce::XmlElement root ("PROPERTIES");
+    for (const auto& [key, value] : values)
+    {
+        auto* v = root.createNewChildElement ("VALUE");
+        v->setAttribute ("name", juce::String (key));
+        v->setAttribute ("val", juce::String (value));
+    }
+    home.DataFolder().createDirectory();
+    ASSERT_TRUE (root.writeTo (SettingsFile (home)));
+}
+
+// name -> val of the file as stored.
+std::map<std::string, std::string> ReadBack (const TempHome& home)
+{
+    std::map<std::string, std::string> out;
+    if (auto xml = juce::parseXML (SettingsFile (home)))
+        for (auto* v : xml->getChildWithTagNameIterator ("VALUE"))
+            out[v->getStringAttribute ("name").toStdString()] = v->getStringAttribute ("val").toStdString();
+    return out;
+}
+
+struct Loaded
+{
+    int quality, scaling, gfx_renderer, last_version_run;
+    bool render_hq, gfx_reduce, gfx_60fps, automute, update_check;
+};
+
+Loaded Load()
+{
+    stillwater::Errors errors;
+    stillwater::GlobalSettings s (&errors);
+    s.Reload();
+    EXPECT_EQ (errors.Get(), 0);
+    return { s.quality, s.scaling, s.gfx_renderer, s.last_version_run, s.render_hq,
+             s.gfx_reduce, s.gfx_60fps, s.automute, s.update_check };
+}
+} // namespace
+
+TEST (GlobalSettings, FirstStartWritesAllNineDefaults)
+{
+    TempHome home;
+    const auto s = Load();
+    EXPECT_EQ (s.quality, 0);
+    EXPECT_EQ (s.scaling, 0);
+    EXPECT_EQ (s.gfx_renderer, 0);
+    EXPECT_EQ (s.last_version_run, 0);
+    EXPECT_FALSE (s.render_hq);
+    EXPECT_FALSE (s.gfx_reduce);
+    EXPECT_TRUE (s.gfx_60fps);
+    EXPECT_TRUE (s.automute);
+    EXPECT_TRUE (s.update_check);
+    const auto stored = ReadBack (home);
+    EXPECT_EQ (stored.size(), 9u);
+    for (const auto* key : kKeys)
+        EXPECT_EQ (stored.count (key), 1u) << key;
+    EXPECT_EQ (stored.at ("gfx_60fps"), "1");
+    EXPECT_EQ (stored.at ("quality"), "0");
+}
+
+TEST (GlobalSettings, StoredValuesAreNormalisedButKept)
+{
+    struct Case
+    {
+        const char* key;
+        const char* stored;
+        int (*field) (const Loaded&);
+        int expected;
+    };
+    const Case cases[] = {
+        { "quality", "7", [] (const Loaded& l) { return l.quality; }, 0 },
+        { "quality", "2", [] (const Loaded& l) { return l.quality; }, 2 },
+        { "quality", "2abc", [] (const Loaded& l) { return l.quality; }, 2 },
+        { "quality", "-1", [] (const Loaded& l) { return l.quality; }, 0 },
+        { "scaling", "3", [] (const Loaded& l) { return l.scaling; }, 3 },
+        { "scaling", "4", [] (const Loaded& l) { return l.scaling; }, 0 },
+        { "gfx_renderer", "-1", [] (const Loaded& l) { return l.gfx_renderer; }, 0 },
+        { "gfx_renderer", "1", [] (const Loaded& l) { return l.gfx_renderer; }, 1 },
+        { "automute", "off", [] (const Loaded& l) { return (int) l.automute; }, 0 },
+        { "automute", "", [] (const Loaded& l) { return (int) l.automute; }, 0 },
+        { "update_check", "0", [] (const Loaded& l) { return (int) l.update_check; }, 0 },
+        { "render_hq", "5", [] (const Loaded& l) { return (int) l.render_hq; }, 1 },
+        { "last_version_run", "99999999999", [] (const Loaded& l) { return (int) (l.last_version_run != 0); }, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.key) + "=" + c.stored);
+        TempHome home;
+        WriteSettings (home, { { c.key, c.stored } });
+        EXPECT_EQ (c.field (Load()), c.expected);
+        const auto stored = ReadBack (home);
+        EXPECT_EQ (stored.at (c.key), c.stored);
+        EXPECT_EQ (stored.size(), 9u);
+    }
+}
+
+TEST (GlobalSettings, KeysDifferingInCaseCountAsMissing)
+{
+    TempHome home;
+    WriteSettings (home, { { "QUALITY", "2" }, { "Automute", "0" } });
+    const auto s = Load();
+    EXPECT_EQ (s.quality, 0);
+    EXPECT_TRUE (s.automute);
+    const auto stored = ReadBack (home);
+    EXPECT_EQ (stored.at ("QUALITY"), "2");
+    EXPECT_EQ (stored.at ("Automute"), "0");
+    EXPECT_EQ (stored.at ("quality"), "0");
+    EXPECT_EQ (stored.size(), 11u);
+}
+
+TEST (GlobalSettings, SetAndSaveIsOnDiskAtOnceForTheNextReader)
+{
+    TempHome home;
+    {
+        juce::ApplicationProperties properties;
+        stillwater::GlobalSettings::FileOptions (properties, nullptr);
+        stillwater::GlobalSettings::SetAndSave (properties, "quality", 1);
+        EXPECT_EQ (ReadBack (home).at ("quality"), "1"); // before the properties object goes
+    }
+    EXPECT_EQ (Load().quality, 1);
+}
+
+TEST (GlobalSettings, HostileFilesNeverCrashAndAreKeptAside)
+{
+    const char* const files[] = {
+        // A self-referencing entity sends JUCE's parser into endless recursion.
+        "<?xml version=\"1.0\"?><!DOCTYPE PROPERTIES [<!ENTITY a \"&a;&a;\">]>"
+        "<PROPERTIES><VALUE name=\"quality\" val=\"&a;\"/></PROPERTIES>",
+        "<!doctype x><PROPERTIES/>",
+    };
+    for (const auto* text : files)
+    {
+        TempHome home;
+        home.DataFolder().createDirectory();
+        SettingsFile (home).replaceWithText (text);
+        const auto s = Load();
+        EXPECT_EQ (s.quality, 0);
+        EXPECT_TRUE (s.automute);
+        EXPECT_EQ (ReadBack (home).size(), 9u);
+        EXPECT_EQ (home.DataFolder().getChildFile ("filigree.xml.rejected").loadFileAsString(), text);
+    }
+
+    // Deep nesting is refused before JUCE recurses into it.
+    TempHome home;
+    home.DataFolder().createDirectory();
+    SettingsFile (home).replaceWithText ("<PROPERTIES>" + juce::String::repeatedString ("<a>", 300000));
+    EXPECT_EQ (Load().quality, 0);
+    EXPECT_EQ (ReadBack (home).size(), 9u);
+}
+
+TEST (GlobalSettings, MalformedFileFallsBackToDefaults)
+{
+    TempHome home;
+    home.DataFolder().createDirectory();
+    SettingsFile (home).replaceWithText ("<PROPERTIES><VALUE name=\"quality\" val=\"2\"");
+    EXPECT_EQ (Load().quality, 0);
+    EXPECT_EQ (ReadBack (home).size(), 9u);
+}
+
+TEST (GlobalSettings, NoDataFolderSetsCode5AndStillGivesDefaults)
+{
+    TempHome home;
+    home.ConfigBase().getChildFile ("stillwater").replaceWithText ("in the way");
+    stillwater::Errors errors;
+    stillwater::GlobalSettings s (&errors);
+    s.Reload();
+    EXPECT_EQ (errors.Get(), 5);
+    EXPECT_EQ (s.quality, 0);
+    EXPECT_TRUE (s.automute);
+}
