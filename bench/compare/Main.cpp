@@ -142,7 +142,7 @@ int main (int argc, char** argv)
         std::printf ("|---|---:|---:|---:|---:|---|\n");
         for (const auto& line : lines)
         {
-            if (! o.only.empty() && line.name.find (o.only) == std::string::npos && line.name != kPeerChainName)
+            if (! o.only.empty() && line.name.find (o.only) == std::string::npos)
                 continue;
             std::string error;
             auto subject = line.make (kRate, block, error);
