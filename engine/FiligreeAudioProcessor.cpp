@@ -55,6 +55,7 @@ juce::AudioProcessorParameter* FiligreeAudioProcessor::getBypassParameter() cons
 
 juce::AudioProcessorEditor* FiligreeAudioProcessor::createEditor()
 {
+    graphics.ResetForEditor();
     return new juce::GenericAudioProcessorEditor (*this);
 }
 

@@ -10,12 +10,15 @@
 #include "engine/ChainUnits.h"
 #include "engine/SettingsWatch.h"
 #include "engine/SmoothParams.h"
+#include "editor/product/FiligreeGraphics.h"
 #include "framework/Processor.h"
 
 class FiligreeAudioProcessor : public stillwater::Processor
 {
 public:
     using frame_t = stillwater::audioframe_any_t<float>;
+    // The drawing state of the editor's screens; outlives every editor.
+    using Graphics = filigree::ScreenDrawings;
 
     FiligreeAudioProcessor();
     ~FiligreeAudioProcessor() override;
@@ -52,6 +55,7 @@ public:
         kNumRaw
     };
 
+    Graphics graphics;
     juce::AudioProcessorValueTreeState valueTreeState;
     std::vector<filigree::unit_ptr<stillwater::Ensemble>> ensembles;
     filigree::unit_ptr<FormantBank> formantBank;
