@@ -61,7 +61,7 @@ void TextWeights (float f, float& A, float& B)
 
 void SplitHalo (float halo, int& i, float& f) noexcept
 {
-    const float h = std::isfinite (halo) ? juce::jlimit (0.0f, 8.0f, halo) : 0.0f;
+    const float h = std::isnan (halo) ? 0.0f : juce::jlimit (0.0f, 8.0f, halo);
     i = (int) h;
     f = h - (float) i;
     if (i >= 8)

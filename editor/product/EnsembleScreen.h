@@ -46,7 +46,7 @@ struct ensemble_picture_t
     size_t smallFont, bigFont;
 };
 
-// Halo clamped to 0..8 (not finite: 0), then split into model i and fraction f.
+// Halo clamped to 0..8 (NaN: 0), then split into model i and fraction f.
 void SplitHalo (float halo, int& i, float& f) noexcept;
 
 // The four voice-square sizes as fractions of the width, before the tone.
