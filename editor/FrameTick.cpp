@@ -18,7 +18,7 @@ float SlowDownFactor (int openEditors, bool mouseOverEditor) noexcept
     return juce::jmin (1.0f, juce::jmax (0.5f, 1.0f - 0.1f * (float) (openEditors - 2)));
 }
 
-bool StepScreen (Screen& screen, int64_t& lastUpdateMs, int64_t now, float rate)
+bool StepScreenAt (Screen& screen, int64_t& lastUpdateMs, int64_t now, float rate)
 {
     const int interval = IntervalMs (rate);
     if (now - lastUpdateMs < interval)
@@ -41,8 +41,10 @@ bool BypassTileNeedsRepaint (bool bypassNow, bool paintedBypassed, bool paintedB
 
 FrameTick::FrameTick (Clock clockToUse) : clock (std::move (clockToUse)), lastFrameMs (clock() + 10) {}
 
-bool FrameTick::OnFrame (int fps, bool showing, int openEditors, bool mouseOverEditor,
-                         const std::map<std::string, frame_screen_t>& screens, const bypass_tile_hooks_t* bypassTile)
+bool TickFrame (int fps, const std::function<int64_t()>& clock, int64_t& lastFrameMs,
+                std::map<std::string, int64_t>& lastUpdateMs, bool showing, int openEditors,
+                const std::function<bool()>& mouseOverEditor, const std::map<std::string, frame_screen_t>& screens,
+                const bypass_tile_hooks_t* bypassTile)
 {
     const int interval = IntervalMs ((float) fps);
     const int64_t now = clock();
@@ -51,19 +53,26 @@ bool FrameTick::OnFrame (int fps, bool showing, int openEditors, bool mouseOverE
     if (! showing)
         return false;
 
-    const float k = SlowDownFactor (openEditors, mouseOverEditor);
+    const float k = SlowDownFactor (openEditors, openEditors >= 3 && mouseOverEditor != nullptr && mouseOverEditor());
     for (const auto& [id, entry] : screens)
         if (entry.screen != nullptr)
-            StepScreen (*entry.screen, lastUpdateMs[id], now, entry.rate * k);
+            StepScreenAt (*entry.screen, lastUpdateMs[id], now, entry.rate * k);
 
     if (bypassTile != nullptr)
     {
         const bool b = bypassTile->query();
-        // The clock is read again for the blink, as the tile reads it when it paints.
+        // The clock is read again for the blink phase.
         if (b != bypassTile->paintedBypassed() || (b && BypassTileNeedsRepaint (b, b, bypassTile->paintedBlinkOn(), clock())))
             bypassTile->repaint();
     }
     lastFrameMs = now;
     return true;
+}
+
+bool FrameTick::OnFrame (int fps, bool showing, int openEditors, bool mouseOverEditor,
+                         const std::map<std::string, frame_screen_t>& screens, const bypass_tile_hooks_t* bypassTile)
+{
+    return TickFrame (fps, clock, lastFrameMs, lastUpdateMs, showing, openEditors, [mouseOverEditor] { return mouseOverEditor; },
+                      screens, bypassTile);
 }
 } // namespace stillwater

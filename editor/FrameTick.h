@@ -22,7 +22,7 @@ float SlowDownFactor (int openEditors, bool mouseOverEditor) noexcept;
 // Asks the screen for a change once its interval has passed since its last
 // change and a quarter of it since its last paint; repaints it on a change.
 // Returns whether it changed.
-bool StepScreen (Screen& screen, int64_t& lastUpdateMs, int64_t now, float rate);
+bool StepScreenAt (Screen& screen, int64_t& lastUpdateMs, int64_t now, float rate);
 
 // The bypass tile repaints when its bypass state flips, and while bypassed
 // whenever the 1024-ms blink phase differs from the one it painted.
@@ -43,6 +43,14 @@ struct frame_screen_t
     float rate;
 };
 
+// One display refresh on the editor's own records: returns whether the tick
+// did its work. mouseOverEditor is asked only with three or more editors.
+bool TickFrame (int fps, const std::function<int64_t()>& clock, int64_t& lastFrameMs,
+                std::map<std::string, int64_t>& lastUpdateMs, bool showing, int openEditors,
+                const std::function<bool()>& mouseOverEditor, const std::map<std::string, frame_screen_t>& screens,
+                const bypass_tile_hooks_t* bypassTile);
+
+// The same with records of its own (tests).
 class FrameTick
 {
 public:

@@ -11,6 +11,7 @@
 #include "engine/SettingsWatch.h"
 #include "engine/SmoothParams.h"
 #include "editor/product/FiligreeGraphics.h"
+#include "engine/dsp/Ensemble.h"
 #include "framework/Processor.h"
 
 class FiligreeAudioProcessor : public stillwater::Processor
@@ -57,7 +58,8 @@ public:
 
     Graphics graphics;
     juce::AudioProcessorValueTreeState valueTreeState;
-    std::vector<filigree::unit_ptr<stillwater::Ensemble>> ensembles;
+    // Always nine, unit k with model k: a rebuild replaces them only once the new ones exist.
+    std::vector<stillwater::Ensemble> ensembles;
     filigree::unit_ptr<FormantBank> formantBank;
     filigree::unit_ptr<ReverbEngine> reverbEngine;
     filigree::unit_ptr<ZoomerFlanger> zoomerFlanger;
