@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "editor/ImgKnob.h"
+#include "editor/Screen.h"
 #include "editor/Tile.h"
 #include "editor/UiScale.h"
 #include "editor/product/UiTables.h"
@@ -65,12 +67,26 @@ public:
     void OnTileClicked (TileLayer code);
     void ShowStatusText (const std::string& id, bool entering);
 
+    // Screens and dials (EditorWidgets.cpp).
+    void BuildScreens (FiligreeAudioProcessor* processor, const ImageMap& backgrounds,
+                       const std::unordered_map<Resolution, float>& designUnits);
+    void ConfigureKnobDrag (std::map<std::string, std::unique_ptr<ImgKnob>>& dials);
+    // The frame tick (EditorWidgets.cpp); the display's timestamp is not used.
+    void OnFrame (int fps, double timestamp);
+    void StepScreen (const std::string& name, int64_t now, float rate);
+
+    // Wall-clock milliseconds for the frame tick and the screens' paint
+    // times; tests put in their own.
+    std::function<int64_t()> clock;
+
     // Declaration order is destruction order in reverse: attachments go
     // before the widgets they listen to, pages and widgets before the editor.
     std::unique_ptr<juce::VBlankAttachment> vblank;
     int64_t lastFrameMs = 0;
-    // knobs and sliderAttachments (dials), then screens and buttonAttachments
-    // (screens) are declared here, ahead of screenListeners.
+    std::map<std::string, std::unique_ptr<ImgKnob>> knobs;
+    std::map<std::string, std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
+    std::map<std::string, std::unique_ptr<Screen>> screens;
+    std::map<std::string, std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
     std::vector<std::unique_ptr<CatchallButtonListener>> screenListeners;
     std::unordered_map<std::string, std::unique_ptr<Tile>> tiles;
     std::unique_ptr<juce::Label> statusLabel;
@@ -103,6 +119,7 @@ public:
 
 private:
     void BuildTiles();
+    void BuildKnobs();
     void AddChildren();
     bool FirstRunOfVersion();
 
