@@ -1,6 +1,5 @@
 #include "engine/dsp/Ensemble.h"
 
-#include "engine/dsp/EnsVoicePair.h"
 #include "engine/dsp/EnsembleRecipes.h"
 
 namespace stillwater
@@ -83,11 +82,8 @@ void Ensemble::Tick (float& left, float& right, float noise) noexcept
     if (model >= kEnsembleModelCount)
         return;
 
-    // The speed stays double: see EnsDelayLine::MoveRead. Voices go in pairs.
-    uint32_t k = 0;
-    for (; k + 1 < voiceCount; k += 2)
-        StepVoicePair (modulators[k], modulators[k + 1], delayLines[k], delayLines[k + 1]);
-    if (k < voiceCount)
+    // The speed stays double: see EnsDelayLine::MoveRead.
+    for (uint32_t k = 0; k < voiceCount; ++k)
         delayLines[k].MoveRead (modulators[k].Step());
 
     float L = left, R = right;
