@@ -38,4 +38,13 @@ public:
     static float SetFrequency (int filter, int set);
     static float SetTwoQ (int set);
     static float VowelGain (float vowel) noexcept;
+
+private:
+    // The current coefficients of paths (0, 1) and (2, 3) side by side, for
+    // [first or second filter][path pair][b0, b1, b2, na1, na2, inva0][lane]:
+    // lanes are (path 2q left, right, path 2q + 1 left, right).
+    alignas (16) float laneCoefs[2][2][6][4] {};
+
+    // SetPosition of one filter; copies its coefficients into the lanes when they moved.
+    void Position (int filter, float p) noexcept;
 };
