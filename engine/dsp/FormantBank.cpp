@@ -75,13 +75,9 @@ inline __m128 TickPathPair (SweptBandpass<2>& f, SweptBandpass<2>& g, const floa
 }
 } // namespace
 
-void FormantBank::Position (int filter, float p) noexcept
+void FormantBank::CopyLanes (int filter) noexcept
 {
-    auto& f = filters[(size_t) filter];
-    const float before = f.position;
-    f.SetPosition (p);
-    if (f.position == before)
-        return;
+    const auto& f = filters[(size_t) filter];
     // Filter 2p + s of path p: stage s, pair p / 2, lanes 2 (p % 2) and 2 (p % 2) + 1.
     const int path = filter / 2, stage = filter % 2;
     float (*c)[4] = laneCoefs[stage][path / 2];
@@ -130,8 +126,14 @@ void FormantBank::Process (float& left, float& right, float m, float v, float t,
     {
         for (int p = 2 * q; p < 2 * q + 2; ++p)
         {
-            Position (2 * p, pos[p]);
-            Position (2 * p + 1, pos[p]);
+            for (int filter = 2 * p; filter < 2 * p + 2; ++filter)
+            {
+                auto& f = filters[(size_t) filter];
+                const float before = f.position;
+                f.SetPosition (pos[p]);
+                if (f.position != before)
+                    CopyLanes (filter);
+            }
         }
         const __m128 a = TickPathPair (filters[(size_t) (4 * q)], filters[(size_t) (4 * q + 2)], laneCoefs[0][q], in);
         const __m128 b = TickPathPair (filters[(size_t) (4 * q + 1)], filters[(size_t) (4 * q + 3)], laneCoefs[1][q], a);

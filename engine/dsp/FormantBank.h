@@ -45,6 +45,6 @@ private:
     // lanes are (path 2q left, right, path 2q + 1 left, right).
     alignas (16) float laneCoefs[2][2][6][4] {};
 
-    // SetPosition of one filter; copies its coefficients into the lanes when they moved.
-    void Position (int filter, float p) noexcept;
+    // Copies one filter's current coefficients into its lanes (after it moved).
+    void CopyLanes (int filter) noexcept;
 };
