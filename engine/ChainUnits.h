@@ -1,8 +1,8 @@
 #pragma once
 // The chain's DSP units as the processor holds them. The unit classes live in
-// their own files; the processor sees only these declarations, and every call
-// into a unit goes through the slots in engine/UnitSlots.cpp, so a unit is
-// plugged in there and nowhere else.
+// their own files; the processor sees only these declarations (the ensemble
+// units, held by value, excepted), and every call into a unit goes through the
+// slots in engine/*Slots.cpp, so a unit is plugged in there and nowhere else.
 #include <cstdint>
 #include <memory>
 
@@ -10,21 +10,16 @@ class FormantBank;
 class ZoomerFlanger;
 class OptoPhaser;
 class ReverbEngine;
-namespace stillwater
-{
-class Ensemble;
-}
 
 namespace filigree
 {
-// Frees a unit where its definition is visible (engine/UnitSlots.cpp).
+// Frees a unit where its definition is visible (its slot file).
 struct UnitDeleter
 {
     void operator() (FormantBank*) const noexcept;
     void operator() (ZoomerFlanger*) const noexcept;
     void operator() (OptoPhaser*) const noexcept;
     void operator() (ReverbEngine*) const noexcept;
-    void operator() (stillwater::Ensemble*) const noexcept;
 };
 
 template <typename Unit>

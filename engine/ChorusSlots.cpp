@@ -1,12 +1,29 @@
-// Ensemble chorus slots. Until the ensemble is plugged in they hold no unit.
+// Ensemble chorus slots: the nine ensemble units and the chorus stage over them.
 #include "engine/FiligreeAudioProcessor.h"
+#include "engine/dsp/EnsembleBank.h"
 
-void filigree::UnitDeleter::operator() (stillwater::Ensemble* unit) const noexcept { jassert (unit == nullptr); juce::ignoreUnused (unit); }
+// Nine units in model order, pre-rolled inline on the calling thread. They are
+// built aside first, so a failed rebuild leaves the old nine in place.
+void FiligreeAudioProcessor::RebuildEnsembleModels (uint64_t rate)
+{
+    stillwater::RebuildEnsembleModels (ensembles, rate);
+}
 
-// Nine ensemble units in model order, built for the rate, with their pre-roll.
-void FiligreeAudioProcessor::RebuildEnsembleModels (uint64_t rate) { juce::ignoreUnused (rate); }
+FiligreeAudioProcessor::frame_t FiligreeAudioProcessor::ChorusStep (frame_t frame) noexcept
+{
+    if (ensembles.size() != stillwater::kEnsembleModelCount)
+        return frame;
+    stillwater::ensemble_controls_t c;
+    c.mix = smoothed.chorus_mix;
+    c.halo = smoothed.chorus_halo;
+    c.tone = smoothed.chorus_tone;
+    c.invertedMono = smoothed.chorus_invertedmono;
+    c.grit = smoothed.grit;
+    stillwater::ProcessEnsembleChorus (ensembles, gritTable.get(), c, NextNoise(), frame.left, frame.right);
+    return frame;
+}
 
-// The chorus stage over `ensembles`, `gritTable` and one NextNoise() draw, reading smoothed.chorus_*.
-FiligreeAudioProcessor::frame_t FiligreeAudioProcessor::ChorusStep (frame_t frame) noexcept { return frame; }
-
-void FiligreeAudioProcessor::ClearEnsembleUnits() noexcept {}
+void FiligreeAudioProcessor::ClearEnsembleUnits() noexcept
+{
+    stillwater::ClearEnsembles (ensembles);
+}

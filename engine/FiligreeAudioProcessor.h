@@ -10,6 +10,7 @@
 #include "engine/ChainUnits.h"
 #include "engine/SettingsWatch.h"
 #include "engine/SmoothParams.h"
+#include "engine/dsp/Ensemble.h"
 #include "framework/Processor.h"
 
 class FiligreeAudioProcessor : public stillwater::Processor
@@ -53,7 +54,8 @@ public:
     };
 
     juce::AudioProcessorValueTreeState valueTreeState;
-    std::vector<filigree::unit_ptr<stillwater::Ensemble>> ensembles;
+    // Always nine, unit k with model k: a rebuild replaces them only once the new ones exist.
+    std::vector<stillwater::Ensemble> ensembles;
     filigree::unit_ptr<FormantBank> formantBank;
     filigree::unit_ptr<ReverbEngine> reverbEngine;
     filigree::unit_ptr<ZoomerFlanger> zoomerFlanger;

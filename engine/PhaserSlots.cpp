@@ -1,30 +1,48 @@
-// Phaser slots. Until the phaser is plugged in they hold no unit.
+// Phaser slots: the optically controlled phaser.
 #include "engine/FiligreeAudioProcessor.h"
+#include "engine/dsp/OptoPhaser.h"
 
-void filigree::UnitDeleter::operator() (OptoPhaser* unit) const noexcept { jassert (unit == nullptr); juce::ignoreUnused (unit); }
+void filigree::UnitDeleter::operator() (OptoPhaser* unit) const noexcept { delete unit; }
 
-// optoPhaser = new OptoPhaser (rate, highQuality)
-void FiligreeAudioProcessor::BuildPhaser (uint64_t rate, bool highQuality) { juce::ignoreUnused (rate, highQuality); }
+void FiligreeAudioProcessor::BuildPhaser (uint64_t rate, bool highQuality)
+{
+    // Built before the old unit goes, so a failed build leaves a working phaser.
+    optoPhaser.reset (new OptoPhaser (rate, highQuality));
+}
 
-// optoPhaser->Tick (frame, smoothed, lastFrameOfBlock); draws one NextNoise() inside.
+// Draws one noise value per call, after the chorus's draw of the same frame.
 FiligreeAudioProcessor::frame_t FiligreeAudioProcessor::PhaserStep (frame_t frame, bool lastFrameOfBlock) noexcept
 {
-    juce::ignoreUnused (lastFrameOfBlock);
-    return frame;
+    if (optoPhaser == nullptr)
+        return frame;
+    return optoPhaser->Tick (frame, smoothed, NextNoise(), lastFrameOfBlock);
 }
 
-// optoPhaser->UpdateCoefficients ("phaser.speed", "phaser.width", "grit", "phaser.mix", "phaser.depth"
-// each x 0.01, "phaser.overdrive" x 0.01 > 1e-5), read through raw[].
-void FiligreeAudioProcessor::RefreshPhaserCoefficients() noexcept {}
+void FiligreeAudioProcessor::RefreshPhaserCoefficients() noexcept
+{
+    if (optoPhaser == nullptr)
+        return;
+    const auto v = [this] (RawIndex k) { return raw[(size_t) k]->load (std::memory_order_relaxed) * 0.01f; };
+    optoPhaser->UpdateCoefficients (v (kPhaserSpeed), v (kPhaserWidth), v (kGrit), v (kPhaserMix), v (kPhaserDepth),
+                                    v (kPhaserOverdrive) > 1e-5f);
+}
 
-// optoPhaser->JumpControls()
-void FiligreeAudioProcessor::JumpPhaserControls() noexcept {}
+void FiligreeAudioProcessor::JumpPhaserControls() noexcept
+{
+    if (optoPhaser != nullptr)
+        optoPhaser->JumpControls();
+}
 
-// Copies optoPhaser->display; false without a phaser.
 bool FiligreeAudioProcessor::ReadPhaserDisplay (std::array<float, 6>& out) const noexcept
 {
-    juce::ignoreUnused (out);
-    return false;
+    if (optoPhaser == nullptr)
+        return false;
+    out = optoPhaser->DisplayValues();
+    return true;
 }
 
-void FiligreeAudioProcessor::ClearPhaserUnit() noexcept {}
+void FiligreeAudioProcessor::ClearPhaserUnit() noexcept
+{
+    if (optoPhaser != nullptr)
+        optoPhaser->Clear();
+}

@@ -1,12 +1,22 @@
-// Voice unit slots. Until the formant bank is plugged in they hold no unit.
+// Voice unit slots: the formant bank.
 #include "engine/FiligreeAudioProcessor.h"
+#include "engine/dsp/FormantBank.h"
 
-void filigree::UnitDeleter::operator() (FormantBank* unit) const noexcept { jassert (unit == nullptr); juce::ignoreUnused (unit); }
+void filigree::UnitDeleter::operator() (FormantBank* unit) const noexcept { delete unit; }
 
-// formantBank = FormantBank::Create (rate), the old bank freed after the new one is in place.
-void FiligreeAudioProcessor::RebuildFormantBank (uint64_t rate) { juce::ignoreUnused (rate); }
+// The old bank is freed only after the new one is in place.
+void FiligreeAudioProcessor::RebuildFormantBank (uint64_t rate)
+{
+    formantBank.reset (FormantBank::Create (rate).release());
+}
 
-// formantBank->Process (frame, smoothed)
-FiligreeAudioProcessor::frame_t FiligreeAudioProcessor::VoiceStep (frame_t frame) noexcept { return frame; }
+FiligreeAudioProcessor::frame_t FiligreeAudioProcessor::VoiceStep (frame_t frame) noexcept
+{
+    return formantBank != nullptr ? formantBank->Process (frame, smoothed) : frame;
+}
 
-void FiligreeAudioProcessor::ClearVoiceUnit() noexcept {}
+void FiligreeAudioProcessor::ClearVoiceUnit() noexcept
+{
+    if (formantBank != nullptr)
+        formantBank->Clear();
+}

@@ -1,12 +1,21 @@
-// Zoomer unit slots. Until the flanger is plugged in they hold no unit.
+// Zoomer unit slots: the through-zero flanger.
 #include "engine/FiligreeAudioProcessor.h"
+#include "engine/dsp/ZoomerFlanger.h"
 
-void filigree::UnitDeleter::operator() (ZoomerFlanger* unit) const noexcept { jassert (unit == nullptr); juce::ignoreUnused (unit); }
+void filigree::UnitDeleter::operator() (ZoomerFlanger* unit) const noexcept { delete unit; }
 
-// zoomerFlanger = new ZoomerFlanger (rate)
-void FiligreeAudioProcessor::BuildZoomer (uint64_t rate) { juce::ignoreUnused (rate); }
+void FiligreeAudioProcessor::BuildZoomer (uint64_t rate)
+{
+    zoomerFlanger.reset (ZoomerFlanger::Create (rate).release());
+}
 
-// zoomerFlanger->Tick (frame, smoothed)
-FiligreeAudioProcessor::frame_t FiligreeAudioProcessor::ZoomerStep (frame_t frame) noexcept { return frame; }
+FiligreeAudioProcessor::frame_t FiligreeAudioProcessor::ZoomerStep (frame_t frame) noexcept
+{
+    return zoomerFlanger != nullptr ? zoomerFlanger->Tick (frame, smoothed) : frame;
+}
 
-void FiligreeAudioProcessor::ClearZoomerUnit() noexcept {}
+void FiligreeAudioProcessor::ClearZoomerUnit() noexcept
+{
+    if (zoomerFlanger != nullptr)
+        zoomerFlanger->Clear();
+}

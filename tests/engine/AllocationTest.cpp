@@ -60,45 +60,77 @@ TEST (Allocation, CounterSeesAnAllocationOnTheArmedThread)
     EXPECT_EQ (allocations, 1);
 }
 
+namespace
+{
+// Every unit's own controls, moved between blocks so each runs through its
+// control updates too (ranges 0..100, halo 0..8, switches 0..1).
+struct moving_t
+{
+    const char* id;
+    float range;
+};
+constexpr moving_t kUnitControls[] = {
+    { "voice.vowel", 100.0f }, { "voice.tone", 100.0f }, { "zoomer.speed", 100.0f }, { "chorus.halo", 8.0f },
+    { "chorus.tone", 100.0f }, { "chorus.invertedmono", 1.0f }, { "phaser.speed", 100.0f }, { "phaser.width", 100.0f },
+    { "phaser.depth", 100.0f }, { "phaser.overdrive", 1.0f }, { "grit", 100.0f },
+};
+constexpr const char* kMixes[] = { "voice.mix", "zoomer.mix", "chorus.mix", "phaser.mix", "reverb.mix" };
+
+// Allocations counted over 64 steady-state blocks. With fullMix every unit's
+// mix stays at 100, so every unit runs on every sample; otherwise the mixes
+// move too and the gates open and close.
+int SteadyStateAllocations (int quality, int outs, bool fullMix)
+{
+    ProcessorRig rig (quality, outs == 1 ? 1 : 2, outs);
+    rig.Prepare (48000, 256);
+    rig.head.playing = true;
+    for (const char* id : kMixes)
+        rig.Set (id, 100.0f);
+    juce::AudioBuffer<float> buffer (outs, 256);
+    juce::MidiBuffer midi;
+    const auto fill = [&] (int n) {
+        buffer.setSize (outs, n, false, false, true);
+        for (int c = 0; c < outs; ++c)
+            for (int i = 0; i < n; ++i)
+                buffer.setSample (c, i, 0.3f * std::sin (0.05f * (float) i));
+    };
+    for (int warm = 0; warm < 4; ++warm)
+    {
+        fill (256);
+        rig.p->processBlock (buffer, midi);
+    }
+    int total = 0;
+    for (int block = 0; block < 64; ++block)
+    {
+        // Parameters move and bypass toggles between blocks, as a host would.
+        rig.Set ("level", (float) ((block * 37) % 100));
+        if (! fullMix)
+            for (const char* id : kMixes)
+                rig.Set (id, (float) ((block * 37) % 100));
+        for (const auto& control : kUnitControls)
+            rig.Set (control.id, control.range * (float) ((block * 29) % 101) * 0.01f);
+        rig.Set ("bypass", ! fullMix && (block / 8) % 2 == 1 ? 1.0f : 0.0f);
+        const int n = (int) ((block * 53) % 301); // 0 .. 300: empty and oversized blocks too
+        fill (n);
+        counting = true;
+        allocations = 0;
+        rig.p->processBlock (buffer, midi);
+        counting = false;
+        total += allocations;
+    }
+    EXPECT_EQ (rig.p->errors.Get(), 0);
+    return total;
+}
+} // namespace
+
 TEST (Allocation, SteadyStateProcessBlockAllocatesNothing)
 {
-    for (int quality : { 0, 1, 2 })
-        for (int outs : { 1, 2 })
-        {
-            SCOPED_TRACE (testing::Message() << "quality " << quality << ", outputs " << outs);
-            ProcessorRig rig (quality, outs == 1 ? 1 : 2, outs);
-            rig.Prepare (48000, 256);
-            rig.head.playing = true;
-            juce::AudioBuffer<float> buffer (outs, 256);
-            juce::MidiBuffer midi;
-            const auto fill = [&] (int n) {
-                buffer.setSize (outs, n, false, false, true);
-                for (int c = 0; c < outs; ++c)
-                    for (int i = 0; i < n; ++i)
-                        buffer.setSample (c, i, 0.3f * std::sin (0.05f * (float) i));
-            };
-            for (int warm = 0; warm < 4; ++warm)
+    for (bool fullMix : { false, true })
+        for (int quality : { 0, 1, 2 })
+            for (int outs : { 1, 2 })
             {
-                fill (256);
-                rig.p->processBlock (buffer, midi);
+                SCOPED_TRACE (testing::Message() << "quality " << quality << ", outputs " << outs
+                                                 << (fullMix ? ", every unit at full mix" : ", mixes moving"));
+                EXPECT_EQ (SteadyStateAllocations (quality, outs, fullMix), 0);
             }
-            const char* moving[] = { "level", "voice.mix", "zoomer.mix", "chorus.mix", "phaser.mix", "reverb.mix" };
-            int total = 0;
-            for (int block = 0; block < 64; ++block)
-            {
-                // Parameters move and bypass toggles between blocks, as a host would.
-                for (const char* id : moving)
-                    rig.Set (id, (float) ((block * 37) % 100));
-                rig.Set ("bypass", (block / 8) % 2 == 1 ? 1.0f : 0.0f);
-                const int n = (int) ((block * 53) % 301); // 0 .. 300: empty and oversized blocks too
-                fill (n);
-                counting = true;
-                allocations = 0;
-                rig.p->processBlock (buffer, midi);
-                counting = false;
-                total += allocations;
-            }
-            EXPECT_EQ (total, 0);
-            EXPECT_EQ (rig.p->errors.Get(), 0);
-        }
 }

@@ -41,10 +41,10 @@ std::vector<float> RunPattern (ProcessorRig& rig, const std::vector<float>& in, 
 
 TEST (Bypass, OnOffOnAcrossVaryingBlocksIsContinuousAndHeldBypassIsTheDelayedInput)
 {
-    // Blocks vary down to empty ones and the latency itself.
+    // Blocks vary down to empty ones and blocks shorter than the latency.
     const std::vector<bypass_run_t> runs {
-        { { 64, false }, { 17, false }, { 128, true }, { 5, true }, { 0, true }, { 3, true }, { 33, true },
-          { 256, false }, { 0, false }, { 4, false }, { 90, false } },
+        { { 64, false }, { 17, false }, { 128, true }, { 5, true }, { 0, true }, { 3, true }, { 2, true }, { 1, true },
+          { 33, true }, { 256, false }, { 0, false }, { 4, false }, { 1, false }, { 90, false } },
         { { 300, true }, { 4, true }, { 64, false }, { 7, false }, { 0, true }, { 100, true }, { 64, false } },
         { { 512, false }, { 512, true }, { 512, true }, { 512, false } },
     };
