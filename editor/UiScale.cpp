@@ -1,5 +1,6 @@
 #include "editor/UiScale.h"
 
+#include "editor/product/UiTables.h"
 #include "framework/Log.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -125,5 +126,43 @@ void ChooseUiScale (UiScaleState& state, const std::map<Resolution, Assets>& ima
         Log (fmt::format ("Scale: {:4f}, Logical: ({:.1f},{:.1f}) -> Physical: ({:.1f},{:.1f}), Res {:d}", state.scale,
                           state.logicalWidth, state.logicalHeight, state.physicalWidth, state.physicalHeight,
                           state.resolution));
+}
+} // namespace stillwater
+
+namespace stillwater
+{
+namespace
+{
+template <typename Table>
+juce::Rectangle<float> ScaledArea (const Table& table, const std::string& name, float scale)
+{
+    const auto found = table.find (name);
+    if (found == table.end())
+        return {};
+    const auto& a = found->second.area;
+    return { a.getX() * scale, a.getY() * scale, a.getWidth() * scale, a.getHeight() * scale };
+}
+} // namespace
+
+float GetDisplayScale()
+{
+    for (const auto& display : juce::Desktop::getInstance().getDisplays().displays)
+    {
+        if (! display.isMain)
+            continue;
+        const auto scale = (float) display.scale;
+        return scale > 0.0f && std::isfinite (scale) ? scale : 1.0f;
+    }
+    return 1.0f;
+}
+
+juce::Rectangle<float> LookupLayoutRect (const std::string& name, float scale)
+{
+    return ScaledArea (TileLayout, name, scale);
+}
+
+juce::Rectangle<float> LookupScreenRect (const std::string& name, float scale)
+{
+    return ScaledArea (ScreenLayout, name, scale);
 }
 } // namespace stillwater

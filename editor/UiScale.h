@@ -2,7 +2,9 @@
 // The UI scale and image resolution the editor uses, chosen from the main
 // display and the sizes of the "ui" background images.
 #include <cstdint>
+#include <juce_graphics/juce_graphics.h>
 #include <map>
+#include <string>
 #include <utility>
 
 #include "framework/Assets.h"
@@ -45,4 +47,16 @@ void ChooseUiScale (UiScaleState& state, const std::map<Resolution, Assets>& ima
 // The same with the display given (tests, and the call above).
 void ChooseUiScale (UiScaleState& state, const std::map<Resolution, Assets>& images, int32_t scaling, Errors& errors,
                     const display_t& display);
+} // namespace stillwater
+
+namespace stillwater
+{
+// The scale of the first display flagged as main; 1 when there is none (or
+// its scale is not a positive number).
+float GetDisplayScale();
+
+// A table area (design grid) times scale; the empty rectangle for a name the
+// table lacks.
+juce::Rectangle<float> LookupLayoutRect (const std::string& name, float scale);
+juce::Rectangle<float> LookupScreenRect (const std::string& name, float scale);
 } // namespace stillwater

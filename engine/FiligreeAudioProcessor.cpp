@@ -1,4 +1,5 @@
 #include "engine/FiligreeAudioProcessor.h"
+#include "editor/Editor.h"
 
 #include "engine/Parameters.h"
 #include "engine/dsp/Tables.h"
@@ -55,7 +56,7 @@ juce::AudioProcessorParameter* FiligreeAudioProcessor::getBypassParameter() cons
 
 juce::AudioProcessorEditor* FiligreeAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new stillwater::Editor (*this, &errors, &uiScale, &presets);
 }
 
 bool FiligreeAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "Commands.h"
+#include "EditorCycle.h"
 #include "MinimalPak.h"
 #include "Options.h"
 #include "Report.h"
@@ -71,6 +72,8 @@ int Run (const options_t& options)
         return Fail();
     PrintListing (*plugin, options.list);
     if (options.roundTrip && ! CheckStateRoundTrip (*plugin))
+        return Fail();
+    if (options.editorCycles > 0 && ! CycleEditors (*plugin, options.editorCycles, OutputChannels (options.layout)))
         return Fail();
     if (options.Renders() && ! RenderAndReport (*plugin, options, fileInput, sampleRate))
         return Fail();

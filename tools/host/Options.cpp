@@ -44,6 +44,7 @@ usage error.
   --program N           select program N (0-based)
   --set ID=VALUE        set a parameter (name or id) to a plain value; repeatable
   --list                list every parameter and program
+  --editor N            open and close the editor N times while audio is processed (needs a display)
   --roundtrip           get, set and get the state: both gets must be byte-identical
   --input FILE          render an audio file (WAV, AIFF, FLAC, Ogg)
   --signal KIND         render a generated signal: sine, noise, impulse or sweep
@@ -116,6 +117,12 @@ bool ParseOptions (const std::vector<std::string>& args, options_t& options, std
         {
             if (! next (options.saveState))
                 return fail (arg + " needs a value");
+        }
+        else if (arg == "--editor")
+        {
+            if (! next (value) || ! ParseCount (value, 1, 1000, count))
+                return fail ("--editor needs a count from 1 to 1000");
+            options.editorCycles = (int) count;
         }
         else if (arg == "--program")
         {

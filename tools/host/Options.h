@@ -24,6 +24,7 @@ struct options_t
     ChannelLayout layout = ChannelLayout::stereo;
     std::string loadState, saveState;
     int program = -1;
+    int editorCycles = 0; // open and close the editor this often while audio runs
     std::vector<std::pair<std::string, std::string>> parameters; // id or name, plain value
     std::string inputFile;
     std::optional<signal_spec_t> signal;

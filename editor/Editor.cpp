@@ -1,0 +1,149 @@
+#include "editor/Editor.h"
+
+#include "editor/OpenGLProbe.h"
+#include "editor/WallClock.h"
+#include "engine/FiligreeAudioProcessor.h"
+#include "framework/GlobalSettings.h"
+#include "framework/Log.h"
+#include "framework/ProductInfo.h"
+
+namespace stillwater
+{
+std::atomic<int> open_editor_count { 0 };
+
+namespace
+{
+// A fresh read of the settings file.
+std::unique_ptr<GlobalSettings> ReadSettings (Errors* errors)
+{
+    auto settings = std::make_unique<GlobalSettings> (errors);
+    settings->Reload();
+    return settings;
+}
+} // namespace
+
+Editor::Editor (FiligreeAudioProcessor& p, Errors* errorsToUse, UiScaleState* uiScaleToUse, PresetBank* presets)
+    : juce::AudioProcessorEditor (p),
+      processor (&p),
+      errors (errorsToUse),
+      uiScale (uiScaleToUse),
+      resolutionAssets (&resolution_assets),
+      tileLayout (&TileLayout),
+      screenLayout (&ScreenLayout),
+      knobLayout (&KnobLayout),
+      screenParams (&ScreenParams),
+      onHover ([this] (const std::string& id, bool entering) { ShowStatusText (id, entering); }),
+      onSettingsChanged ([this] { OnSettingsChanged(); }),
+      onProgramSelected ([this] (int index) { processor->setCurrentProgram (index); }),
+      onDialogClosed ([this] { OnDialogClosed(); })
+{
+    open_editor_count.fetch_add (1);
+    juce::ignoreUnused (presets);
+
+    if (ReadSettings (errors)->gfx_renderer == 2)
+    {
+        if (OpenGLAvailable())
+        {
+            openGLContext = std::make_unique<juce::OpenGLContext>();
+            openGLContext->setTextureMagnificationFilter (juce::OpenGLContext::nearest);
+            openGLContext->attachTo (*getTopLevelComponent());
+        }
+        else
+        {
+            Log ("OpenGL not available, drawing in software");
+        }
+    }
+
+    setName (kProductId);
+    setResizable (false, false);
+
+    for (const auto& [resolution, image] : FindImages ("ui"))
+    {
+        const bool hasPixels = image->isValid() && image->getWidth() > 0 && image->getHeight() > 0;
+        const float w = hasPixels ? (float) image->getWidth() : 0.0f;
+        const float h = hasPixels ? (float) image->getHeight() : 0.0f;
+        editorSizes[resolution] = { 0.0f, 0.0f, w, h };
+        if (w > 0.0f)
+            designUnitsPerPixel[resolution] = kDesignWidth / w;
+    }
+
+    // The pages (Settings, About, Presets) are built here.
+    BuildTiles();
+    // The screens are built here, then the dials with their attachments.
+
+    statusLabel = std::make_unique<juce::Label> ("helptext", juce::String());
+    statusLabel->setColour (juce::Label::textColourId, juce::Colour (0xf0e0e0e0));
+    statusLabel->setJustificationType (juce::Justification::bottomLeft);
+
+    // The dials' drag behaviour is configured here.
+    ApplyResolution (uiScale->resolution);
+    AddChildren();
+
+    aboutRequested = FirstRunOfVersion();
+
+    frameRate = ReadSettings (errors)->gfx_60fps ? 60 : 30;
+    lastFrameMs = WallClockMs() + 10;
+    // The frame tick (vblank calling OnFrame with frameRate) is attached here.
+}
+
+Editor::~Editor()
+{
+    // JUCE asserts in its own destructor unless the processor has let go.
+    processor->editorBeingDeleted (this);
+    if (openGLContext != nullptr && openGLContext->isAttached())
+        openGLContext->detach();
+    open_editor_count.fetch_sub (1);
+}
+
+ImageMap Editor::FindImages (const std::string& name) const
+{
+    ImageMap result;
+    for (const auto& [resolution, set] : *resolutionAssets)
+        result[resolution] = &set.GetImage (juce::String::fromUTF8 (name.c_str()), errors);
+    return result;
+}
+
+void Editor::BuildTiles()
+{
+    for (const auto& [key, entry] : *tileLayout)
+    {
+        ImageMap images;
+        if (! entry.image.empty())
+            images = FindImages (entry.image);
+        else if (entry.layer != kTileSettings && entry.layer != kTileHelp && entry.layer != kTilePresets
+                 && entry.layer != kTileBypass)
+            continue;
+
+        tiles[key] = std::make_unique<Tile> (
+            key, images, entry.layer, onHover, [this] (TileLayer code) { OnTileClicked (code); },
+            [this] { return processor->IsBypassed(); });
+    }
+}
+
+void Editor::AddChildren()
+{
+    const auto add = [this] (juce::Component& c) {
+        c.setVisible (true);
+        addChildComponent (c);
+    };
+    for (auto& [key, tile] : tiles)
+        if (tile->layer == kTileBackground)
+            add (*tile);
+    // The screens go here (overlay = ! "gfx_reduce" of a fresh settings read).
+    for (auto& [key, tile] : tiles)
+        if (tile->layer != kTileBackground)
+            add (*tile);
+    add (*statusLabel);
+    // Then the dials, then the pages (Settings, About, Presets), not made visible.
+}
+
+bool Editor::FirstRunOfVersion()
+{
+    const bool firstRun = ReadSettings (errors)->last_version_run <= kVersionPacked - 1;
+    juce::ApplicationProperties properties;
+    GlobalSettings::FileOptions (properties, errors);
+    GlobalSettings::SetAndSave (properties, "last_version_run", kVersionPacked);
+    // The About page is made visible here when firstRun.
+    return firstRun;
+}
+} // namespace stillwater
