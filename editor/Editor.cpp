@@ -38,7 +38,6 @@ Editor::Editor (FiligreeAudioProcessor& p, Errors* errorsToUse, UiScaleState* ui
       onDialogClosed ([this] { OnDialogClosed(); })
 {
     open_editor_count.fetch_add (1);
-    juce::ignoreUnused (presets);
 
     if (ReadSettings (errors)->gfx_renderer == 2)
     {
@@ -67,7 +66,7 @@ Editor::Editor (FiligreeAudioProcessor& p, Errors* errorsToUse, UiScaleState* ui
             designUnitsPerPixel[resolution] = kDesignWidth / w;
     }
 
-    // The pages (Settings, About, Presets) are built here.
+    BuildDialogs (p, presets);
     BuildTiles();
     // The screens are built here, then the dials with their attachments.
 
@@ -134,7 +133,10 @@ void Editor::AddChildren()
         if (tile->layer != kTileBackground)
             add (*tile);
     add (*statusLabel);
-    // Then the dials, then the pages (Settings, About, Presets), not made visible.
+    // Then the dials.
+    for (PluginDialog* page : std::initializer_list<PluginDialog*> { settingsDialog.get(), aboutDialog.get(), presetsDialog.get() })
+        if (page != nullptr)
+            addChildComponent (*page);
 }
 
 bool Editor::FirstRunOfVersion()
@@ -143,7 +145,8 @@ bool Editor::FirstRunOfVersion()
     juce::ApplicationProperties properties;
     GlobalSettings::FileOptions (properties, errors);
     GlobalSettings::SetAndSave (properties, "last_version_run", kVersionPacked);
-    // The About page is made visible here when firstRun.
+    if (firstRun && aboutDialog != nullptr)
+        aboutDialog->setVisible (true);
     return firstRun;
 }
 } // namespace stillwater

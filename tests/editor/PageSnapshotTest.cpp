@@ -17,7 +17,7 @@ juce::Image Snapshot (PluginDialog& page, const char* fileName)
     editor.setSize (1296, 1080);
     editor.addChildComponent (page);
     page.setVisible (true);
-    filigree::test::Pump (10);
+    filigree::test::PumpMessages (10);
     const auto img = page.createComponentSnapshot (page.getLocalBounds(), true, 1.0f);
     if (const char* dir = std::getenv ("FILIGREE_SNAPSHOT_DIR"))
     {

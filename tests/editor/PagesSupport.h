@@ -10,12 +10,12 @@
 namespace filigree::test
 {
 // Button clicks and some repaints arrive as messages.
-inline void Pump (int ms = 30) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+inline void PumpMessages (int ms = 30) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
 
 inline void Click (juce::Button& b)
 {
     b.triggerClick();
-    Pump();
+    PumpMessages();
 }
 
 // Records every address the editor would open; restores the previous opener.
