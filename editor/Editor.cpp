@@ -1,6 +1,7 @@
 #include "editor/Editor.h"
 
 #include "editor/OpenGLProbe.h"
+#include "editor/product/ScreenGraphics.h"
 #include "editor/WallClock.h"
 #include "engine/FiligreeAudioProcessor.h"
 #include "framework/GlobalSettings.h"
@@ -24,6 +25,7 @@ std::unique_ptr<GlobalSettings> ReadSettings (Errors* errors)
 
 Editor::Editor (FiligreeAudioProcessor& p, Errors* errorsToUse, UiScaleState* uiScaleToUse, PresetBank* presets)
     : juce::AudioProcessorEditor (p),
+      clock ([] { return WallClockMs(); }),
       processor (&p),
       errors (errorsToUse),
       uiScale (uiScaleToUse),
@@ -56,7 +58,8 @@ Editor::Editor (FiligreeAudioProcessor& p, Errors* errorsToUse, UiScaleState* ui
     setName (kProductId);
     setResizable (false, false);
 
-    for (const auto& [resolution, image] : FindImages ("ui"))
+    const auto uiImages = FindImages ("ui");
+    for (const auto& [resolution, image] : uiImages)
     {
         const bool hasPixels = image->isValid() && image->getWidth() > 0 && image->getHeight() > 0;
         const float w = hasPixels ? (float) image->getWidth() : 0.0f;
@@ -68,21 +71,23 @@ Editor::Editor (FiligreeAudioProcessor& p, Errors* errorsToUse, UiScaleState* ui
 
     BuildDialogs (p, presets);
     BuildTiles();
-    // The screens are built here, then the dials with their attachments.
+    BuildScreens (processor, uiImages, designUnitsPerPixel);
+    BuildKnobs();
 
     statusLabel = std::make_unique<juce::Label> ("helptext", juce::String());
     statusLabel->setColour (juce::Label::textColourId, juce::Colour (0xf0e0e0e0));
     statusLabel->setJustificationType (juce::Justification::bottomLeft);
 
-    // The dials' drag behaviour is configured here.
+    ConfigureKnobDrag (knobs);
     ApplyResolution (uiScale->resolution);
     AddChildren();
 
     aboutRequested = FirstRunOfVersion();
 
     frameRate = ReadSettings (errors)->gfx_60fps ? 60 : 30;
-    lastFrameMs = WallClockMs() + 10;
-    // The frame tick (vblank calling OnFrame with frameRate) is attached here.
+    lastFrameMs = clock() + 10;
+    // JUCE 7.0.5's attachment passes no timestamp; OnFrame reads the clock itself.
+    vblank = std::make_unique<juce::VBlankAttachment> (this, [this, fps = frameRate] { OnFrame (fps, 0.0); });
 }
 
 Editor::~Editor()
@@ -128,12 +133,18 @@ void Editor::AddChildren()
     for (auto& [key, tile] : tiles)
         if (tile->layer == kTileBackground)
             add (*tile);
-    // The screens go here (overlay = ! "gfx_reduce" of a fresh settings read).
+    const bool reduced = ReadSettings (errors)->gfx_reduce;
+    for (auto& [key, screen] : screens)
+    {
+        add (*screen);
+        screen->overlay = ! reduced;
+    }
     for (auto& [key, tile] : tiles)
         if (tile->layer != kTileBackground)
             add (*tile);
     add (*statusLabel);
-    // Then the dials.
+    for (auto& [key, knob] : knobs)
+        add (*knob);
     for (PluginDialog* page : std::initializer_list<PluginDialog*> { settingsDialog.get(), aboutDialog.get(), presetsDialog.get() })
         if (page != nullptr)
             addChildComponent (*page);

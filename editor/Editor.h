@@ -15,6 +15,8 @@
 #include "editor/AboutDialog.h"
 #include "editor/PluginSettings.h"
 #include "editor/PresetsDialog.h"
+#include "editor/ImgKnob.h"
+#include "editor/Screen.h"
 #include "editor/Tile.h"
 #include "editor/UiScale.h"
 #include "editor/product/UiTables.h"
@@ -79,12 +81,26 @@ public:
     // Layout step for the pages: scale f, centred in the current size.
     void LayoutDialogs (float f);
 
+    // Screens and dials (EditorWidgets.cpp).
+    void BuildScreens (FiligreeAudioProcessor* processor, const ImageMap& backgrounds,
+                       const std::unordered_map<Resolution, float>& designUnits);
+    void ConfigureKnobDrag (std::map<std::string, std::unique_ptr<ImgKnob>>& dials);
+    // The frame tick (EditorWidgets.cpp); the display's timestamp is not used.
+    void OnFrame (int fps, double timestamp);
+    void StepScreen (const std::string& name, int64_t now, float rate);
+
+    // Wall-clock milliseconds for the frame tick and the screens' paint
+    // times; tests put in their own.
+    std::function<int64_t()> clock;
+
     // Declaration order is destruction order in reverse: attachments go
     // before the widgets they listen to, pages and widgets before the editor.
     std::unique_ptr<juce::VBlankAttachment> vblank;
     int64_t lastFrameMs = 0;
-    // knobs and sliderAttachments (dials), then screens and buttonAttachments
-    // (screens) are declared here, ahead of screenListeners.
+    std::map<std::string, std::unique_ptr<ImgKnob>> knobs;
+    std::map<std::string, std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
+    std::map<std::string, std::unique_ptr<Screen>> screens;
+    std::map<std::string, std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
     std::vector<std::unique_ptr<CatchallButtonListener>> screenListeners;
     std::unordered_map<std::string, std::unique_ptr<Tile>> tiles;
     std::unique_ptr<juce::Label> statusLabel;
@@ -119,6 +135,7 @@ public:
 
 private:
     void BuildTiles();
+    void BuildKnobs();
     void AddChildren();
     bool FirstRunOfVersion();
 

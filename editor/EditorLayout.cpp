@@ -54,8 +54,18 @@ void Editor::ApplyResolution (int resolution)
     const auto& font = FontForHeight (28.8f * f);
     if (statusLabel != nullptr && statusLabel->getFont() != font)
         statusLabel->setFont (font);
-    // Dials whose resolution differs take resolution and f here; screens
-    // whose resolution differs take it and repaint.
+    for (auto& [key, knob] : knobs)
+        if (knob->resolution != resolution)
+        {
+            knob->resolution = resolution;
+            knob->uiScale = f;
+        }
+    for (auto& [key, screen] : screens)
+        if (screen->resolution != resolution)
+        {
+            screen->resolution = resolution;
+            screen->repaint();
+        }
     for (auto& [key, tile] : tiles)
         tile->SetResolution (f, resolution);
     ApplyEditorSize (resolution);
@@ -87,8 +97,29 @@ void Editor::resized()
         const int top = juce::roundToInt (a.getY());
         statusLabel->setBounds (left, top, juce::roundToInt (a.getRight()) - left, juce::roundToInt (a.getBottom()) - top);
     }
-    // Dials (area from the knob table, opaque when it meets its bounds) and
-    // screens (LookupScreenRect) are placed here.
+    for (auto& [id, knob] : knobs)
+    {
+        const auto entry = knobLayout->find (id);
+        if (entry == knobLayout->end())
+            continue;
+        const auto& k = entry->second;
+        const juce::Rectangle<float> area ((k.centre.x - k.radius) * f, (k.centre.y - k.radius) * f,
+                                           juce::jmax (0.0f, 2.0f * k.radius * f), juce::jmax (0.0f, 2.0f * k.radius * f));
+        const auto bounds = Enclosing (area);
+        knob->setBounds (bounds);
+        knob->imageArea = area;
+        const auto near = [] (float a, int b) { return std::abs (a - (float) b) < 0.00001f; };
+        const bool opaque = near (area.getX(), bounds.getX()) && near (area.getY(), bounds.getY())
+                            && near (area.getWidth(), bounds.getWidth()) && near (area.getHeight(), bounds.getHeight());
+        if (opaque != knob->isOpaque())
+            knob->setOpaque (opaque);
+    }
+    for (auto& [name, screen] : screens)
+    {
+        const auto area = LookupScreenRect (name, f);
+        screen->setBounds (Enclosing (area));
+        screen->imageArea = area;
+    }
     for (auto& [key, tile] : tiles)
     {
         const auto area = LookupLayoutRect (key, f);
@@ -103,7 +134,7 @@ void Editor::OnSettingsChanged()
     const int old = uiScale->resolution;
     GlobalSettings settings (errors);
     settings.Reload();
-    // The dials' drag behaviour is configured again here.
+    ConfigureKnobDrag (knobs);
     ChooseUiScale (*uiScale, *resolutionAssets, settings.scaling, *errors);
     if (uiScale->resolution != old)
         ApplyResolution (uiScale->resolution);

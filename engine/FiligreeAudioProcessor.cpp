@@ -56,6 +56,7 @@ juce::AudioProcessorParameter* FiligreeAudioProcessor::getBypassParameter() cons
 
 juce::AudioProcessorEditor* FiligreeAudioProcessor::createEditor()
 {
+    graphics.ResetForEditor();
     return new stillwater::Editor (*this, &errors, &uiScale, &presets);
 }
 

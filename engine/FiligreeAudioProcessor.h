@@ -10,6 +10,7 @@
 #include "engine/ChainUnits.h"
 #include "engine/SettingsWatch.h"
 #include "engine/SmoothParams.h"
+#include "editor/product/FiligreeGraphics.h"
 #include "engine/dsp/Ensemble.h"
 #include "framework/Processor.h"
 
@@ -17,6 +18,8 @@ class FiligreeAudioProcessor : public stillwater::Processor
 {
 public:
     using frame_t = stillwater::audioframe_any_t<float>;
+    // The drawing state of the editor's screens; outlives every editor.
+    using Graphics = filigree::ScreenDrawings;
 
     FiligreeAudioProcessor();
     ~FiligreeAudioProcessor() override;
@@ -53,6 +56,7 @@ public:
         kNumRaw
     };
 
+    Graphics graphics;
     juce::AudioProcessorValueTreeState valueTreeState;
     // Always nine, unit k with model k: a rebuild replaces them only once the new ones exist.
     std::vector<stillwater::Ensemble> ensembles;

@@ -4,6 +4,8 @@
 // leaves a plain gain of one half rather than an unstable section.
 #include <cstdint>
 
+#include "engine/dsp/StereoDf1.h"
+
 struct BiquadCoefs
 {
     float b1 = 0.0f, b2 = 0.0f, na1 = 0.0f, na2 = 0.0f, a0 = 0.0f, b0 = 0.0f, invA0 = 0.0f;
@@ -29,10 +31,11 @@ struct StereoBiquad
         return y;
     }
 
+    // Both channels at once; the same result as Step (0, left), Step (1, right).
     inline void Process (float& left, float& right) noexcept
     {
-        left = Step (0, left);
-        right = Step (1, right);
+        const auto& c = coefs;
+        stillwater::StereoDf1Step (x1, x2, y1, y2, c.b0, c.b1, c.b2, c.na1, c.na2, c.invA0, left, right);
     }
 
     void ClearState() noexcept

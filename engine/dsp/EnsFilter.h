@@ -1,6 +1,8 @@
 #pragma once
 // One stereo biquad section of an ensemble unit, direct form I, both channels
 // sharing one set of coefficients.
+#include "engine/dsp/StereoDf1.h"
+
 namespace stillwater
 {
 struct EnsFilter
@@ -27,10 +29,10 @@ struct EnsFilter
         return y;
     }
 
+    // Both channels at once; the same result as Run (0, left), Run (1, right).
     void Process (float& left, float& right) noexcept
     {
-        left = Run (0, left);
-        right = Run (1, right);
+        StereoDf1Step (x1, x2, y1, y2, b0, b1, b2, na1, na2, invA0, left, right);
     }
 
     void ClearState() noexcept

@@ -48,13 +48,14 @@ void ProcessEnsembleChorus (std::vector<Ensemble>& units, const float* gritTable
 {
     const float tone = 1.0f - c.tone;
     const float gritAmount = std::min (1.0f, std::max (0.0f, c.grit - 0.5f));
-    for (auto& u : units)
-    {
-        u.tone = tone;
-        u.gritAmount = gritAmount;
-    }
-
     const halo_split_t h = SplitHalo (c.halo);
+    // Only the units that run this frame read their controls.
+    for (int k : { h.i, h.j, h.third })
+        if (k >= 0)
+        {
+            units[(size_t) k].tone = tone;
+            units[(size_t) k].gritAmount = gritAmount;
+        }
 
     const float dryL = left, dryR = right;
     const float a = c.grit < 0.5f ? 0.5f * c.grit : 0.75f - 0.5f * (2.0f - 2.0f * c.grit);

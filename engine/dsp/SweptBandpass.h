@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/dsp/StereoDf1.h"
+
 // One coefficient set; na1/na2 are the negated feedback coefficients and a0 is
 // kept unnormalised, so the tick multiplies by inva0 once.
 struct bandpass_coefs_t
@@ -93,6 +95,14 @@ struct SweptBandpass
     std::array<float, N> Tick (const std::array<float, N>& x) noexcept
     {
         std::array<float, N> out;
+        if constexpr (N == 2)
+        {
+            // Both channels at once, bit for bit as the loop below.
+            out = x;
+            stillwater::StereoDf1Step (state.x1, state.x2, state.y1, state.y2, current.b0, current.b1, current.b2,
+                                       current.na1, current.na2, current.inva0, out[0], out[1]);
+            return out;
+        }
         for (size_t c = 0; c < N; ++c)
         {
             const float y = current.inva0

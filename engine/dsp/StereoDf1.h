@@ -1,0 +1,36 @@
+#pragma once
+// Direct form I for two channels with one coefficient set, both channels in one
+// SSE register. The operations and their order are those of the scalar form
+//   y = invA0 * (b0 x + b1 x1 + b2 x2 + na1 y1 + na2 y2)
+// evaluated left to right, so the result is bit for bit the same.
+#include <xmmintrin.h>
+
+namespace stillwater
+{
+inline __m128 LoadPair (const float* p) noexcept
+{
+    return _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (p));
+}
+
+inline void StorePair (float* p, __m128 v) noexcept { _mm_storel_pi (reinterpret_cast<__m64*> (p), v); }
+
+// x1..y2 hold (left, right); left and right are replaced by the outputs.
+inline void StereoDf1Step (float* x1, float* x2, float* y1, float* y2, float b0, float b1, float b2, float na1,
+                           float na2, float invA0, float& left, float& right) noexcept
+{
+    const __m128 x = _mm_setr_ps (left, right, 0.0f, 0.0f);
+    const __m128 X1 = LoadPair (x1), X2 = LoadPair (x2), Y1 = LoadPair (y1), Y2 = LoadPair (y2);
+    __m128 acc = _mm_mul_ps (_mm_set1_ps (b0), x);
+    acc = _mm_add_ps (acc, _mm_mul_ps (_mm_set1_ps (b1), X1));
+    acc = _mm_add_ps (acc, _mm_mul_ps (_mm_set1_ps (b2), X2));
+    acc = _mm_add_ps (acc, _mm_mul_ps (_mm_set1_ps (na1), Y1));
+    acc = _mm_add_ps (acc, _mm_mul_ps (_mm_set1_ps (na2), Y2));
+    const __m128 y = _mm_mul_ps (_mm_set1_ps (invA0), acc);
+    StorePair (x2, X1);
+    StorePair (x1, x);
+    StorePair (y2, Y1);
+    StorePair (y1, y);
+    left = _mm_cvtss_f32 (y);
+    right = _mm_cvtss_f32 (_mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
+}
+} // namespace stillwater
