@@ -21,8 +21,10 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ARDOUR_LIB = "/usr/lib/ardour7"
-# Normalised host values: the chorus and the reverb well in.
-PARAMETERS = {"chorus.mix": 0.6, "reverb.mix": 0.8, "reverb.size": 0.5}
+# Normalised host values: the voice filter and the reverb well in. (No chorus:
+# its modulators run on from wherever an export starts, which makes the two
+# wet exports differ more than a level check should allow.)
+PARAMETERS = {"voice.mix": 0.6, "reverb.mix": 0.8, "reverb.size": 0.5}
 # Ardour's own session teardown can hang after the work is done.
 TEARDOWN_GRACE = 15
 PHASE_LIMIT = 180
@@ -170,7 +172,7 @@ def main():
             effect = rms([w - d for w, d in zip(wet[:n], dry[:n])])
             # The modulation runs from wherever each export starts, so the two
             # wet exports agree in level, not sample by sample (a sine through
-            # a chorus beats); the first second, the reverb building up, is left out.
+            # a modulated reverb drifts); the first second, the reverb building up, is left out.
             skip = 48000 * channels
             a, w = rms(again[skip:n]), rms(wet[skip:n])
             level_db = abs(20 * math.log10(max(a, 1e-9) / max(w, 1e-9)))

@@ -66,6 +66,15 @@ void ValidateLongRun (validation_t& v)
               fmt::format ("{} s: {}; last second {}", v.longSeconds, loud.Describe(), lastSecond.Describe()));
 
     // The tail: silence in until the output stayed below -200 dBFS for a while.
+    // The phaser and grit add a deliberate noise floor (circuit imperfections,
+    // about -110 dBFS) that never decays; they go off for the tail, everything
+    // else stays where the loud part left it.
+    for (auto* p : parameters)
+    {
+        const auto name = p->getName (1024);
+        if (name == "phaser.mix" || name == "grit")
+            p->setValueNotifyingHost (0.0f);
+    }
     const int quietBlocks = (int) (kQuietSeconds * kRate / kBlock);
     const auto tailLimit = (int64_t) (kLongestTail * kRate / kBlock);
     output_check_t tail;
