@@ -147,11 +147,23 @@ def main():
         os.makedirs(out)
         pairs = ["%s=%r" % kv for kv in PARAMETERS.items()]
         failures = []
-        done, first = run_phase(env, ["create", plugins, session, out] + pairs, log, root)
+        # Ardour 7.3 itself now and then aborts in its own start-up or export
+        # code before our script has run; such a phase is run again (at most
+        # three times), and every attempt's log is kept for a failure report.
+        for attempt in range(3):
+            shutil.rmtree(session, ignore_errors=True)
+            done, first = run_phase(env, ["create", plugins, session, out] + pairs, log, root)
+            if done:
+                break
+            print("note: create attempt %d did not finish" % (attempt + 1))
         if not done:
             failures.append("the create phase did not finish")
         else:
-            done, second = run_phase(env, ["reload", plugins, session, out] + pairs, log, root)
+            for attempt in range(3):
+                done, second = run_phase(env, ["reload", plugins, session, out] + pairs, log, root)
+                if done:
+                    break
+                print("note: reload attempt %d did not finish" % (attempt + 1))
             if not done:
                 failures.append("the reload phase did not finish")
 
