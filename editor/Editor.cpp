@@ -40,7 +40,6 @@ Editor::Editor (FiligreeAudioProcessor& p, Errors* errorsToUse, UiScaleState* ui
       onDialogClosed ([this] { OnDialogClosed(); })
 {
     open_editor_count.fetch_add (1);
-    juce::ignoreUnused (presets);
 
     if (ReadSettings (errors)->gfx_renderer == 2)
     {
@@ -70,7 +69,7 @@ Editor::Editor (FiligreeAudioProcessor& p, Errors* errorsToUse, UiScaleState* ui
             designUnitsPerPixel[resolution] = kDesignWidth / w;
     }
 
-    // The pages (Settings, About, Presets) are built here.
+    BuildDialogs (p, presets);
     BuildTiles();
     BuildScreens (processor, uiImages, designUnitsPerPixel);
     BuildKnobs();
@@ -146,7 +145,9 @@ void Editor::AddChildren()
     add (*statusLabel);
     for (auto& [key, knob] : knobs)
         add (*knob);
-    // Then the pages (Settings, About, Presets), not made visible.
+    for (PluginDialog* page : std::initializer_list<PluginDialog*> { settingsDialog.get(), aboutDialog.get(), presetsDialog.get() })
+        if (page != nullptr)
+            addChildComponent (*page);
 }
 
 bool Editor::FirstRunOfVersion()
@@ -155,7 +156,8 @@ bool Editor::FirstRunOfVersion()
     juce::ApplicationProperties properties;
     GlobalSettings::FileOptions (properties, errors);
     GlobalSettings::SetAndSave (properties, "last_version_run", kVersionPacked);
-    // The About page is made visible here when firstRun.
+    if (firstRun && aboutDialog != nullptr)
+        aboutDialog->setVisible (true);
     return firstRun;
 }
 } // namespace stillwater

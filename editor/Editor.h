@@ -12,6 +12,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "editor/AboutDialog.h"
+#include "editor/PluginSettings.h"
+#include "editor/PresetsDialog.h"
 #include "editor/ImgKnob.h"
 #include "editor/Screen.h"
 #include "editor/Tile.h"
@@ -43,6 +46,8 @@ public:
     std::function<void()> callback;
 };
 
+class Processor;
+
 class Editor : public juce::AudioProcessorEditor
 {
 public:
@@ -66,6 +71,15 @@ public:
     // Tile actions and the status line (EditorActions.cpp).
     void OnTileClicked (TileLayer code);
     void ShowStatusText (const std::string& id, bool entering);
+    void mouseUp (const juce::MouseEvent&) override;
+    static void OpenStatusLink (Processor& processor);
+
+    // The pages (EditorPages.cpp).
+    void BuildDialogs (FiligreeAudioProcessor& processor, PresetBank* presets);
+    void ToggleDialog (PluginDialog& page);
+    void PlaceDialogs();
+    // Layout step for the pages: scale f, centred in the current size.
+    void LayoutDialogs (float f);
 
     // Screens and dials (EditorWidgets.cpp).
     void BuildScreens (FiligreeAudioProcessor* processor, const ImageMap& backgrounds,
@@ -90,7 +104,9 @@ public:
     std::vector<std::unique_ptr<CatchallButtonListener>> screenListeners;
     std::unordered_map<std::string, std::unique_ptr<Tile>> tiles;
     std::unique_ptr<juce::Label> statusLabel;
-    // settingsDialog, aboutDialog and presetsDialog are declared here.
+    std::unique_ptr<PluginSettings> settingsDialog;
+    std::unique_ptr<AboutDialog> aboutDialog;
+    std::unique_ptr<PresetsDialog> presetsDialog;
     std::map<Resolution, juce::Rectangle<float>> editorSizes;
     FiligreeAudioProcessor* processor = nullptr;
     Errors* errors = nullptr;

@@ -1,40 +1,31 @@
 // What tile clicks and hovering do.
 #include "editor/Editor.h"
 
+#include "editor/StatusLine.h"
+#include "editor/TileActions.h"
 #include "engine/FiligreeAudioProcessor.h"
 
 namespace stillwater
 {
 void Editor::OnTileClicked (TileLayer code)
 {
-    switch (code)
-    {
-        case kTileClearErrors: errors->Clear(); break;
-        case kTileBypass:
-            if (auto* bypass = processor->getBypassParameter())
-            {
-                bypass->beginChangeGesture();
-                bypass->setValueNotifyingHost (bypass->getValue() > 0.5f ? 0.0f : 1.0f);
-                bypass->endChangeGesture();
-            }
-            break;
-        // The pages (2 About, 3 Settings, 5 Presets) and the help page (4)
-        // are shown here.
-        default: break;
-    }
+    const pages_t pages { aboutDialog.get(), presetsDialog.get(), settingsDialog.get(), [this] { PlaceDialogs(); } };
+    RunTileAction (code, pages, *processor, *errors);
 }
 
 void Editor::ShowStatusText (const std::string& id, bool entering)
 {
     if (statusLabel == nullptr)
         return;
-    if (entering)
-    {
-        const auto found = Tooltips.find (id);
-        statusLabel->setText (found != Tooltips.end() ? juce::String::fromUTF8 (found->second.c_str()) : juce::String(),
-                              juce::dontSendNotification);
-        return;
-    }
-    statusLabel->setText (juce::String::fromUTF8 (processor->GetRemoteStatus().text.c_str()), juce::dontSendNotification);
+    stillwater::ShowStatusText (*statusLabel, statusClickable, *this, LayoutFactor (uiScale->resolution),
+                                processor->GetRemoteStatus(), id, entering);
 }
+
+void Editor::mouseUp (const juce::MouseEvent& e)
+{
+    if (statusLabel != nullptr && e.eventComponent == statusLabel.get())
+        OpenStatusLink (*processor);
+}
+
+void Editor::OpenStatusLink (Processor& p) { stillwater::OpenStatusLink (p.GetRemoteStatus()); }
 } // namespace stillwater

@@ -126,7 +126,7 @@ void Editor::resized()
         tile->setBounds (Enclosing (area));
         tile->imageArea = area;
     }
-    // The pages take scale f and are centred here.
+    LayoutDialogs (f);
 }
 
 void Editor::OnSettingsChanged()

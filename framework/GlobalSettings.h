@@ -33,6 +33,16 @@ struct GlobalSettings
     static void SetAndSave (juce::ApplicationProperties& properties, const std::string& key, int32_t value);
     void Reload();
 
+    // The Settings page's writers: each opens the file, stores one key and
+    // saves when the value changed (framework/SettingsSetters.cpp).
+    static void SetQuality (Errors* errors, int32_t value);
+    static void SetRenderHq (Errors* errors, int32_t value);
+    static void SetScaling (Errors* errors, int32_t value);
+    static void SetGfxReduce (Errors* errors, int32_t value);
+    static void SetGfxRenderer (Errors* errors, int32_t value);
+    static void SetAutomute (Errors* errors, int32_t value);
+    static void SetUpdateCheck (Errors* errors, int32_t value);
+
     // The settings file as FileOptions places it (for tests and the file watch).
     static juce::File SettingsFile (Errors* errors);
 };

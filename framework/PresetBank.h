@@ -33,6 +33,10 @@ public:
     // outside the entries changes nothing.
     void Apply (int index, juce::AudioProcessorValueTreeState& tree);
 
+    // A category's colour: a light tint for text (selected) or a dark shade
+    // for fills; white or transparent for a category without a colour.
+    juce::Colour CategoryColour (const std::string& category, bool selected) const;
+
     // "[category] display name" split at the first "] ".
     static std::pair<std::string, std::string> SplitName (const std::string& name);
 

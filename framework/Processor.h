@@ -46,6 +46,12 @@ public:
     void CheckOutputLevel (const juce::dsp::AudioBlock<float>& block);
     std::string GetInfoText() const;
     bool IsBypassed();
+    // The bypass tile: flips the bypass parameter, without a change gesture.
+    void ToggleBypass()
+    {
+        if (auto* p = getBypassParameter())
+            p->setValueNotifyingHost (p->getValue() > 1e-5f ? 0.0f : 1.0f);
+    }
     RemoteStatus GetRemoteStatus();
 
     BlockBuffer blockBuffer;

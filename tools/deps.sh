@@ -5,7 +5,7 @@ packages=(build-essential cmake ninja-build pkg-config git ccache
   juce-modules-source libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libfreetype-dev libpng-dev libjpeg-dev zlib1g-dev libcurl4-openssl-dev
   libflac-dev libvorbis-dev libogg-dev libasound2-dev
-  xvfb xauth fonts-jura)
+  xvfb xauth fonts-jura ardour python3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

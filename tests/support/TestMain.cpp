@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <X11/Xlib.h>
 
+#include "editor/WebPages.h"
 #include "framework/UpdateCheck.h"
 #include "support/TempHome.h"
 
@@ -22,6 +23,8 @@ int main (int argc, char** argv)
     filigree::test::TempHome::InstallProcessHome();
     // Processors built by tests must not reach the maker's server.
     stillwater::remote_fetch = [] { return std::string(); };
+    // Nor open a browser.
+    stillwater::page_opener = [] (const std::string&) {};
     ::testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI gui;
     return RUN_ALL_TESTS();

@@ -274,20 +274,24 @@ double HostedPlugin::TailSeconds() const { return instance->getTailLengthSeconds
 void HostedPlugin::Render (juce::AudioBuffer<float>& audio, const std::vector<int>& blockSizes)
 {
     const int channels = audio.getNumChannels();
-    juce::MidiBuffer midi;
     int position = 0;
     for (const int size : blockSizes)
     {
         jassert (position + size <= audio.getNumSamples());
         juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), channels, position, size);
-        {
-            const juce::ScopedLock lock (instance->getCallbackLock());
-            instance->processBlock (block, midi);
-        }
-        midi.clear();
-        playHead.Advance (size);
+        Process (block);
         position += size;
     }
     PumpMessages();
+}
+
+void HostedPlugin::Process (juce::AudioBuffer<float>& block)
+{
+    juce::MidiBuffer midi;
+    {
+        const juce::ScopedLock lock (instance->getCallbackLock());
+        instance->processBlock (block, midi);
+    }
+    playHead.Advance (block.getNumSamples());
 }
 } // namespace filigree::host

@@ -81,6 +81,9 @@ public:
     // its length, and it needs max(inputs, outputs) channels with the input
     // in the first ones.
     void Render (juce::AudioBuffer<float>& audio, const std::vector<int>& blockSizes);
+    // One block as an audio thread hands it over: under the callback lock,
+    // with the transport advanced and no message pumped. Any thread.
+    void Process (juce::AudioBuffer<float>& block);
 
 private:
     HostedPlugin() = default;

@@ -9,6 +9,7 @@
 #include "MinimalPak.h"
 #include "Options.h"
 #include "Report.h"
+#include "Validate.h"
 #include "WavIo.h"
 
 namespace
@@ -104,10 +105,13 @@ int main (int argc, char** argv)
         return 0;
     }
 
+    if (options.validate && ! options.seedGiven)
+        options.validateSeed = (uint32_t) juce::Random::getSystemRandom().nextInt();
+
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI gui;
-        result = Run (options);
+        result = options.validate ? RunValidation (options) : Run (options);
     }
     std::fflush (stdout);
     return result;

@@ -57,6 +57,11 @@ usage error.
   --allow-silence       accept a silent output for a non-silent input
   --save-state FILE     save the plug-in state (after rendering) to FILE
   --help                this text
+
+  --validate            run every validation check on the bundle instead
+                        (exits 1 when any fails; --seed makes a run repeatable)
+    --long-seconds S    audio time of the long run's loud part (default 600)
+    --skip-editor       leave out the editor check (it needs a display)
 )";
 }
 
@@ -92,6 +97,16 @@ bool ParseOptions (const std::vector<std::string>& args, options_t& options, std
             options.offline = true;
         else if (arg == "--allow-silence")
             options.allowSilence = true;
+        else if (arg == "--validate")
+            options.validate = true;
+        else if (arg == "--skip-editor")
+            options.skipEditor = true;
+        else if (arg == "--long-seconds")
+        {
+            if (! next (value) || ! ParseNumber (value, number) || number < 1.0 || number > 36000.0)
+                return fail ("--long-seconds needs a length from 1 to 36000");
+            options.longSeconds = number;
+        }
         else if (arg == "--rate")
         {
             if (! next (value) || ! ParseNumber (value, number) || number < 8000.0 || number > 768000.0)
@@ -180,6 +195,8 @@ bool ParseOptions (const std::vector<std::string>& args, options_t& options, std
                 return fail ("--seed needs a number from 0 to 4294967295");
             signal.seed = (uint32_t) count;
             options.blocks.seed = (uint32_t) count;
+            options.validateSeed = (uint32_t) count;
+            options.seedGiven = true;
         }
         else if (arg == "--output")
         {
@@ -206,6 +223,12 @@ bool ParseOptions (const std::vector<std::string>& args, options_t& options, std
     if (options.bundle.empty())
     {
         error = "no bundle given (see --help)";
+        return false;
+    }
+    if (options.validate && (options.Renders() || options.list || options.roundTrip || ! options.parameters.empty()
+                             || options.program >= 0 || ! options.loadState.empty() || ! options.saveState.empty()))
+    {
+        error = "--validate takes only --seed, --long-seconds and --skip-editor";
         return false;
     }
     if (haveSignal && ! options.inputFile.empty())

@@ -1,5 +1,6 @@
 #pragma once
 // The command line of filigree-host.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -30,6 +31,12 @@ struct options_t
     std::optional<signal_spec_t> signal;
     std::string outputFile;
     std::string minimalPak; // hidden: write a minimal resource archive and stop
+    // --validate: the whole validation run instead of the steps above.
+    bool validate = false;
+    bool seedGiven = false;
+    uint32_t validateSeed = 0;
+    double longSeconds = 600.0;
+    bool skipEditor = false;
 
     bool Renders() const { return signal.has_value() || ! inputFile.empty(); }
 };
