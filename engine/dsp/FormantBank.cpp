@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <xmmintrin.h>
 
 float FormantBank::SetFrequency (int filter, int set)
 {
@@ -40,53 +39,6 @@ float FormantBank::VowelGain (float v) noexcept
     return 0.85f + 0.6f * (4.0f - 4.0f * v);
 }
 
-namespace
-{
-inline __m128 LoadTwoPairs (const float* a, const float* b) noexcept
-{
-    return _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (a)),
-                         reinterpret_cast<const __m64*> (b));
-}
-
-inline void StoreTwoPairs (float* a, float* b, __m128 v) noexcept
-{
-    _mm_storel_pi (reinterpret_cast<__m64*> (a), v);
-    _mm_storeh_pi (reinterpret_cast<__m64*> (b), v);
-}
-
-// Filters f (lanes 0, 1) and g (lanes 2, 3), direct form I with lane coefficients c.
-inline __m128 TickPathPair (SweptBandpass<2>& f, SweptBandpass<2>& g, const float (*c)[4], __m128 x) noexcept
-{
-    auto& s = f.state;
-    auto& t = g.state;
-    const __m128 X1 = LoadTwoPairs (s.x1, t.x1), X2 = LoadTwoPairs (s.x2, t.x2);
-    const __m128 Y1 = LoadTwoPairs (s.y1, t.y1), Y2 = LoadTwoPairs (s.y2, t.y2);
-    __m128 acc = _mm_mul_ps (_mm_load_ps (c[0]), x);
-    acc = _mm_add_ps (acc, _mm_mul_ps (_mm_load_ps (c[1]), X1));
-    acc = _mm_add_ps (acc, _mm_mul_ps (_mm_load_ps (c[2]), X2));
-    acc = _mm_add_ps (acc, _mm_mul_ps (_mm_load_ps (c[3]), Y1));
-    acc = _mm_add_ps (acc, _mm_mul_ps (_mm_load_ps (c[4]), Y2));
-    const __m128 y = _mm_mul_ps (_mm_load_ps (c[5]), acc);
-    StoreTwoPairs (s.x2, t.x2, X1);
-    StoreTwoPairs (s.x1, t.x1, x);
-    StoreTwoPairs (s.y2, t.y2, Y1);
-    StoreTwoPairs (s.y1, t.y1, y);
-    return y;
-}
-} // namespace
-
-void FormantBank::CopyLanes (int filter) noexcept
-{
-    const auto& f = filters[(size_t) filter];
-    // Filter 2p + s of path p: stage s, pair p / 2, lanes 2 (p % 2) and 2 (p % 2) + 1.
-    const int path = filter / 2, stage = filter % 2;
-    float (*c)[4] = laneCoefs[stage][path / 2];
-    const bandpass_coefs_t& k = f.current;
-    const float values[6] = { k.b0, k.b1, k.b2, k.na1, k.na2, k.inva0 };
-    for (int j = 0; j < 6; ++j)
-        c[j][2 * (path % 2)] = c[j][2 * (path % 2) + 1] = values[j];
-}
-
 void FormantBank::Process (float& left, float& right, float m, float v, float t, float g) noexcept
 {
     const float gain = VowelGain (v);
@@ -118,26 +70,15 @@ void FormantBank::Process (float& left, float& right, float m, float v, float t,
     else
         pos[3] = lerp (0.7f * v, v, 2.0f * t);
 
-    // Two paths side by side per register; each lane runs SweptBandpass::Tick's
-    // operations in order, so the result is bit for bit the one-path form.
-    alignas (16) float y[4][2];
-    const __m128 in = _mm_setr_ps (xs[0], xs[1], xs[0], xs[1]);
-    for (int q = 0; q < 2; ++q)
+    std::array<float, 2> y[4];
+    for (int p = 0; p < 4; ++p)
     {
-        for (int p = 2 * q; p < 2 * q + 2; ++p)
-        {
-            for (int filter = 2 * p; filter < 2 * p + 2; ++filter)
-            {
-                auto& f = filters[(size_t) filter];
-                const float before = f.position;
-                f.SetPosition (pos[p]);
-                if (f.position != before)
-                    CopyLanes (filter);
-            }
-        }
-        const __m128 a = TickPathPair (filters[(size_t) (4 * q)], filters[(size_t) (4 * q + 2)], laneCoefs[0][q], in);
-        const __m128 b = TickPathPair (filters[(size_t) (4 * q + 1)], filters[(size_t) (4 * q + 3)], laneCoefs[1][q], a);
-        _mm_store_ps (y[2 * q], b);
+        auto& first = filters[(size_t) (2 * p)];
+        auto& second = filters[(size_t) (2 * p + 1)];
+        first.SetPosition (pos[p]);
+        const auto a = first.Tick (xs);
+        second.SetPosition (pos[p]);
+        y[p] = second.Tick (a);
     }
 
     const float scale = gain * 5.0f;

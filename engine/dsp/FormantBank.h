@@ -38,13 +38,4 @@ public:
     static float SetFrequency (int filter, int set);
     static float SetTwoQ (int set);
     static float VowelGain (float vowel) noexcept;
-
-private:
-    // The current coefficients of paths (0, 1) and (2, 3) side by side, for
-    // [first or second filter][path pair][b0, b1, b2, na1, na2, inva0][lane]:
-    // lanes are (path 2q left, right, path 2q + 1 left, right).
-    alignas (16) float laneCoefs[2][2][6][4] {};
-
-    // Copies one filter's current coefficients into its lanes (after it moved).
-    void CopyLanes (int filter) noexcept;
 };
