@@ -56,9 +56,12 @@ inline void EnsDelayLine::MoveRead (double speed) noexcept
     // A speed outside 0..size (or NaN) must not take the index out of the buffer.
     if (! (readPos >= 0.0 && readPos < sizeD))
         readPos = Rewrap (readPos, sizeD);
-    readIdx = (uint32_t) readPos;
+    // 0 <= readPos < size <= 2^28: the signed conversions give the same values
+    // as the unsigned ones and cost fewer instructions.
+    const auto i = (int32_t) readPos;
+    readIdx = (uint32_t) i;
     nextIdx = readIdx + 1 >= size ? 0u : readIdx + 1;
-    frac = (float) (readPos - (double) readIdx);
+    frac = (float) (readPos - (double) i);
 }
 
 inline float EnsDelayLine::Process (float x) noexcept
@@ -69,7 +72,7 @@ inline float EnsDelayLine::Process (float x) noexcept
     {
         const float W = fadeWidth;
         const float pos = (float) readPos;
-        const float w = (float) writeIdx;
+        const float w = (float) (int32_t) writeIdx; // writeIdx < 2^28
         const float d = std::fabs (pos - w);
         if (d < W)
             y = y * d / W;

@@ -3,6 +3,7 @@
 #include "engine/dsp/Tables.h"
 
 #include <cmath>
+#include <emmintrin.h>
 
 namespace
 {
@@ -75,7 +76,11 @@ OptoPhaser::OptoPhaser (uint64_t rate_, bool highQuality_) : rate (rate_), highQ
             const double x = (double) i / 15.0;
             const auto f = (float) (t.lo * std::pow (t.hi / t.lo, x));
             const float twoQ = Lerp (t.twoQStart, t.twoQEnd, (float) i / 15.0f);
-            stages[k].sets[(size_t) i] = stages[k + 4].sets[(size_t) i] = DesignBandpass (f, twoQ, rate);
+            const bandpass_coefs_t set = DesignBandpass (f, twoQ, rate);
+            stages[k].sets[(size_t) i] = stages[k + 4].sets[(size_t) i] = set;
+            const float values[6] = { set.b1, set.b2, set.na1, set.na2, set.a0, set.b0 };
+            for (int j = 0; j < 6; ++j)
+                stageSets[j][i][k] = values[j];
         }
     }
 
@@ -167,11 +172,7 @@ void OptoPhaser::Tick (float& left, float& right, float mix, float noise, bool l
         }
     }
 
-    for (int k = 0; k < 4; ++k)
-    {
-        stages[k].SetPosition (position[0]);
-        stages[k + 4].SetPosition (position[1]);
-    }
+    SetStagePositions();
 
     if (highQuality)
     {
@@ -212,30 +213,139 @@ void OptoPhaser::Tick (float& left, float& right, float mix, float noise, bool l
     right = dry * x[1] + gainA * (float) h[1][0] + gainB * (float) h[1][1];
 }
 
+void OptoPhaser::SetStagePositions() noexcept
+{
+    // The four stages of a channel always move together, so one check and one
+    // set index serve all four; each coefficient is interpolated for the four
+    // stages in one register with SweptBandpass::SetPosition's operations.
+    bool moved = false;
+    for (int c = 0; c < 2; ++c)
+    {
+        float p = position[c];
+        if (! (p > 0.0f))
+            p = 0.0f;
+        else if (p > 1.0f)
+            p = 1.0f;
+        const float delta = p - stages[4 * c].position;
+        if ((delta < 0.0f ? -delta : delta) <= SweptBandpass<1>::kPositionEpsilon)
+            continue;
+        const float q = p * (float) (SweptBandpass<1>::kSets - 1);
+        int k = (int) q;
+        float r = q - (float) k;
+        if (k >= SweptBandpass<1>::kSets - 1)
+        {
+            k = SweptBandpass<1>::kSets - 1;
+            r = 0.0f;
+        }
+        float (*out)[4] = channelCoefs[c];
+        if (r < SweptBandpass<1>::kPositionEpsilon)
+        {
+            for (int j = 0; j < 6; ++j)
+                _mm_store_ps (out[j], _mm_load_ps (stageSets[j][k]));
+        }
+        else
+        {
+            const __m128 R = _mm_set1_ps (r);
+            for (int j = 0; j < 6; ++j)
+            {
+                const __m128 s0 = _mm_load_ps (stageSets[j][k]), s1 = _mm_load_ps (stageSets[j][k + 1]);
+                _mm_store_ps (out[j], _mm_add_ps (s0, _mm_mul_ps (_mm_sub_ps (s1, s0), R)));
+            }
+        }
+        _mm_store_ps (out[6], _mm_div_ps (_mm_set1_ps (1.0f), _mm_load_ps (out[4])));
+        for (int s = 0; s < 4; ++s)
+            stages[4 * c + s].position = p;
+        moved = true;
+    }
+    if (! moved)
+        return;
+    for (int j = 0; j < 7; ++j)
+    {
+        const __m128 l = _mm_load_ps (channelCoefs[0][j]), r = _mm_load_ps (channelCoefs[1][j]);
+        _mm_store_ps (pairCoefs[j], _mm_unpacklo_ps (l, r));
+        _mm_store_ps (pairCoefs[j] + 4, _mm_unpackhi_ps (l, r));
+    }
+}
+
+namespace
+{
+// One band-pass stage for both channels (lanes 0 and 1), its state kept in the
+// left and right stage records; the operations of SweptBandpass::Tick in order.
+inline __m128 TickStagePair (SweptBandpass<1>& left, SweptBandpass<1>& right, const float (*coefs)[8], int k,
+                             __m128 x) noexcept
+{
+    using stillwater::LoadPair;
+    const __m128 A = _mm_loadu_ps (left.state.x1), B = _mm_loadu_ps (right.state.x1); // x1, x2, y1, y2
+    const __m128 lo = _mm_unpacklo_ps (A, B), hi = _mm_unpackhi_ps (A, B);
+    const __m128 X1 = lo, X2 = _mm_movehl_ps (lo, lo), Y1 = hi, Y2 = _mm_movehl_ps (hi, hi);
+    const int i = 2 * k;
+    __m128 acc = _mm_mul_ps (LoadPair (coefs[5] + i), x);
+    acc = _mm_add_ps (acc, _mm_mul_ps (LoadPair (coefs[0] + i), X1));
+    acc = _mm_add_ps (acc, _mm_mul_ps (LoadPair (coefs[1] + i), X2));
+    acc = _mm_add_ps (acc, _mm_mul_ps (LoadPair (coefs[2] + i), Y1));
+    acc = _mm_add_ps (acc, _mm_mul_ps (LoadPair (coefs[3] + i), Y2));
+    const __m128 y = _mm_mul_ps (LoadPair (coefs[6] + i), acc);
+    const __m128 newLo = _mm_movelh_ps (x, X1), newHi = _mm_movelh_ps (y, Y1);
+    _mm_storeu_ps (left.state.x1, _mm_shuffle_ps (newLo, newHi, _MM_SHUFFLE (2, 0, 2, 0)));
+    _mm_storeu_ps (right.state.x1, _mm_shuffle_ps (newLo, newHi, _MM_SHUFFLE (3, 1, 3, 1)));
+    return y;
+}
+
+// Slew for both channels: y < lo ? lo : (y > hi ? hi : y), then the blend.
+inline __m128 SlewPair (OptoPhaser::slew_t& s, __m128 y) noexcept
+{
+    const __m128 state = stillwater::LoadPair (s.state), step = _mm_set1_ps (s.step);
+    const __m128 lo = _mm_sub_ps (state, step), hi = _mm_add_ps (state, step);
+    const __m128 aboveHi = _mm_cmpgt_ps (y, hi);
+    const __m128 upper = _mm_or_ps (_mm_and_ps (aboveHi, hi), _mm_andnot_ps (aboveHi, y));
+    const __m128 belowLo = _mm_cmplt_ps (y, lo);
+    const __m128 l = _mm_or_ps (_mm_and_ps (belowLo, lo), _mm_andnot_ps (belowLo, upper));
+    const __m128 out = _mm_add_ps (l, _mm_mul_ps (_mm_sub_ps (y, l), _mm_set1_ps (s.blend)));
+    stillwater::StorePair (s.state, out);
+    return out;
+}
+
+// (y + ((1 + lift) * s - y) * drive) * g, then the tap smoother; returns the tap.
+inline __m128 TapPair (OptoPhaser::one_pole_t& tap, __m128 y, __m128 s, float lift, __m128 drive, __m128 g,
+                       __m128& a) noexcept
+{
+    const __m128 scaled = _mm_mul_ps (_mm_add_ps (_mm_set1_ps (1.0f), _mm_set1_ps (lift)), s);
+    a = _mm_mul_ps (_mm_add_ps (y, _mm_mul_ps (_mm_sub_ps (scaled, y), drive)), g);
+    const __m128 state = stillwater::LoadPair (tap.state);
+    const __m128 next = _mm_add_ps (state, _mm_mul_ps (_mm_set1_ps (tap.coef), _mm_sub_ps (a, state)));
+    stillwater::StorePair (tap.state, next);
+    return next;
+}
+} // namespace
+
 void OptoPhaser::RunLoop (const float v[2]) noexcept
 {
+    // Both channels in the lanes of one register; the channels never meet in
+    // the loop, and every operation is the scalar one in the same order.
     const float fbA = controls[kFeedbackA].current, fbB = controls[kFeedbackB].current;
     const float drive = controls[kDrive].current;
     const float g = Lerp (0.91f, 0.963f, drive);
-    for (int c = 0; c < 2; ++c)
-    {
-        SweptBandpass<1>* s = stages + 4 * c;
-        const float f = feedbackTapA[c] * fbA + feedbackTapB[c] * fbB;
-        const float q = stillwater::ws_lut_read (stillwater::softclip_lut, f);
-        const float in0 = v[c] - (f + (q - f) * drive);
+    const __m128 D = _mm_set1_ps (drive), G = _mm_set1_ps (g);
 
-        const float y0 = s[0].Tick ({ in0 })[0];
-        const float sA = Slew (slewA, c, y0);
-        const float a1 = (y0 + ((1.0f + slewA.lift) * sA - y0) * drive) * g;
-        tapA.state[c] += tapA.coef * (a1 - tapA.state[c]);
-        feedbackTapA[c] = tapA.state[c];
+    const __m128 f = _mm_add_ps (_mm_mul_ps (stillwater::LoadPair (feedbackTapA), _mm_set1_ps (fbA)),
+                                 _mm_mul_ps (stillwater::LoadPair (feedbackTapB), _mm_set1_ps (fbB)));
+    alignas (16) float fs[4];
+    _mm_store_ps (fs, f);
+    const __m128 q = _mm_setr_ps (stillwater::ws_lut_read (stillwater::softclip_lut, fs[0]),
+                                  stillwater::ws_lut_read (stillwater::softclip_lut, fs[1]), 0.0f, 0.0f);
+    const __m128 in0 = _mm_sub_ps (stillwater::LoadPair (v), _mm_add_ps (f, _mm_mul_ps (_mm_sub_ps (q, f), D)));
 
-        const float y3 = s[3].Tick (s[2].Tick (s[1].Tick ({ a1 })))[0];
-        const float sB = Slew (slewB, c, y3);
-        const float a2 = (y3 + ((1.0f + slewB.lift) * sB - y3) * drive) * g;
-        tapB.state[c] += tapB.coef * (a2 - tapB.state[c]);
-        feedbackTapB[c] = tapB.state[c];
-    }
+    const __m128 y0 = TickStagePair (stages[0], stages[4], pairCoefs, 0, in0);
+    const __m128 sA = SlewPair (slewA, y0);
+    __m128 a1;
+    stillwater::StorePair (feedbackTapA, TapPair (tapA, y0, sA, slewA.lift, D, G, a1));
+
+    __m128 y = TickStagePair (stages[1], stages[5], pairCoefs, 1, a1);
+    y = TickStagePair (stages[2], stages[6], pairCoefs, 2, y);
+    const __m128 y3 = TickStagePair (stages[3], stages[7], pairCoefs, 3, y);
+    const __m128 sB = SlewPair (slewB, y3);
+    __m128 a2;
+    stillwater::StorePair (feedbackTapB, TapPair (tapB, y3, sB, slewB.lift, D, G, a2));
 }
 
 void OptoPhaser::SaveLoopState() noexcept

@@ -47,7 +47,8 @@ float RoomGainFor (uint64_t rate)
     return r < 0.5f ? 1.0f + 0.3f * 2.0f * r : 1.4f - 0.1f * (2.0f - 2.0f * r);
 }
 
-void PrepareRoom (juce::Reverb& room, float scaledRate, float size, float damping)
+template <typename Room>
+void PrepareRoom (Room& room, float scaledRate, float size, float damping)
 {
     room.setSampleRate ((double) scaledRate);
     juce::Reverb::Parameters p;
@@ -60,7 +61,8 @@ void PrepareRoom (juce::Reverb& room, float scaledRate, float size, float dampin
     room.setParameters (p);
 }
 
-void SetRoom (juce::Reverb& room, float size, float damping) noexcept
+template <typename Room>
+void SetRoom (Room& room, float size, float damping) noexcept
 {
     juce::Reverb::Parameters p;
     p.roomSize = size;
@@ -235,8 +237,7 @@ reverb_frame_t ReverbEngine::ProcessInputStage (const reverb_frame_t& x) noexcep
     roomAllpassB.Process (bl, br);
     float ml = (0.7f * x.left + 0.15f * (al + bl)) * kRoomScale;
     float mr = (0.7f * x.right + 0.15f * (ar + br)) * kRoomScale;
-    roomLeft.processMono (&ml, 1);
-    roomRight.processMono (&mr, 1);
+    MonoRoom::ProcessPair (roomLeft, roomRight, ml, mr);
     ml *= kRoomUnscale;
     mr *= kRoomUnscale;
     roomLowShelf.Process (ml, mr);

@@ -12,6 +12,7 @@
 #include "engine/dsp/Biquad.h"
 #include "engine/dsp/EnsDelayLine.h"
 #include "engine/dsp/EnsModulator.h"
+#include "engine/dsp/MonoRoom.h"
 #include "engine/dsp/PlateTank.h"
 #include "engine/dsp/ReverbFrame.h"
 #include "engine/dsp/Shimmer.h"
@@ -81,8 +82,8 @@ public:
     StereoBiquad roomAllpassA;
     StereoBiquad roomAllpassB;
     StereoBiquad roomLowShelf;
-    juce::Reverb roomLeft;
-    juce::Reverb roomRight;
+    MonoRoom roomLeft;
+    MonoRoom roomRight;
     juce::Reverb percRoom;
     PlateTank plate;
     EnvFollower inputDucker;

@@ -35,8 +35,8 @@ ReverbShimmer::ReverbShimmer (uint64_t rate)
     const double lpD[4] = { 1.42, 1.44, 1.3, 1.4 };
     for (size_t k = 0; k < 4; ++k)
     {
-        allpasses[k].coefs = biquad::Allpass (rate, apHz[k], apD[k]);
-        lowpasses[k].coefs = biquad::Lowpass (rate, lpHz[k], lpD[k]);
+        allpassPairs[k / 2].SetSection ((int) (k % 2), biquad::Allpass (rate, apHz[k], apD[k]));
+        lowpassPairs[k / 2].SetSection ((int) (k % 2), biquad::Lowpass (rate, lpHz[k], lpD[k]));
     }
     const float gateTime = 0.3f * (float) rate;
     gateCoef = gateTime > 0.01f ? std::exp (-0.69314718f / gateTime) : 0.0f;
@@ -56,9 +56,9 @@ void ReverbShimmer::Clear() noexcept
     lowShelf.ClearState();
     highShelf.ClearState();
     dcState[0] = dcState[1] = 0.0;
-    for (auto& f : allpasses)
+    for (auto& f : allpassPairs)
         f.ClearState();
-    for (auto& f : lowpasses)
+    for (auto& f : lowpassPairs)
         f.ClearState();
     for (auto& v : echoFeedback)
         v = 0.0f;
@@ -110,19 +110,23 @@ reverb_frame_t ReverbShimmer::Process (const reverb_frame_t& lastOut, const reve
     o[6] = step (6, 2.0 * rb, zl + fs * vf[4]);
     o[7] = step (7, 0.75 * ra + 0.25 * rb, zr + fs * vf[5]);
 
-    float sumL = 0.0f, sumR = 0.0f;
+    // Pairs 0, 1 and 2, 3 run their filters side by side in one register.
+    alignas (16) float mixed[8];
     for (size_t k = 0; k < 4; ++k)
     {
         const float c = (k % 2 == 0) ? 0.3f : 0.2f;
         const float a = o[2 * k], b = o[2 * k + 1];
-        float pl = a + c * (b - a);
-        float pr = b + c * (a - b);
-        lowpasses[k].Process (pl, pr);
-        allpasses[k].Process (pl, pr);
-        voiceFeedback[2 * k] = pl;
-        voiceFeedback[2 * k + 1] = pr;
-        sumL += pl;
-        sumR += pr;
+        mixed[2 * k] = a + c * (b - a);
+        mixed[2 * k + 1] = b + c * (a - b);
+    }
+    for (size_t q = 0; q < 2; ++q)
+        _mm_storeu_ps (voiceFeedback + 4 * q, allpassPairs[q].Step (lowpassPairs[q].Step (_mm_load_ps (mixed + 4 * q))));
+
+    float sumL = 0.0f, sumR = 0.0f;
+    for (size_t k = 0; k < 4; ++k)
+    {
+        sumL += voiceFeedback[2 * k];
+        sumR += voiceFeedback[2 * k + 1];
     }
 
     const double S[2] = { (double) sumL, (double) sumR };

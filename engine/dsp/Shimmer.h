@@ -9,6 +9,7 @@
 #include "engine/dsp/Biquad.h"
 #include "engine/dsp/EnsDelayLine.h"
 #include "engine/dsp/EnsModulator.h"
+#include "engine/dsp/QuadDf1.h"
 #include "engine/dsp/ReverbFrame.h"
 
 class ReverbShimmer
@@ -34,8 +35,9 @@ public:
     std::array<stillwater::EnsModulator, 2> mods;
     double dcCoef = 0.0;
     double dcState[2] {};
-    std::array<StereoBiquad, 4> allpasses;
-    std::array<StereoBiquad, 4> lowpasses;
+    // Voice pair k's low-pass and all-pass: quad k / 2, section k % 2.
+    std::array<stillwater::QuadDf1, 2> lowpassPairs;
+    std::array<stillwater::QuadDf1, 2> allpassPairs;
     float echoFeedback[4] {};
     float voiceFeedback[8] {};
     float gateCoef = 0.0f;
