@@ -47,8 +47,7 @@ float RoomGainFor (uint64_t rate)
     return r < 0.5f ? 1.0f + 0.3f * 2.0f * r : 1.4f - 0.1f * (2.0f - 2.0f * r);
 }
 
-template <typename Room>
-void PrepareRoom (Room& room, float scaledRate, float size, float damping)
+void PrepareRoom (juce::Reverb& room, float scaledRate, float size, float damping)
 {
     room.setSampleRate ((double) scaledRate);
     juce::Reverb::Parameters p;
@@ -61,8 +60,7 @@ void PrepareRoom (Room& room, float scaledRate, float size, float damping)
     room.setParameters (p);
 }
 
-template <typename Room>
-void SetRoom (Room& room, float size, float damping) noexcept
+void SetRoom (juce::Reverb& room, float size, float damping) noexcept
 {
     juce::Reverb::Parameters p;
     p.roomSize = size;
@@ -237,7 +235,8 @@ reverb_frame_t ReverbEngine::ProcessInputStage (const reverb_frame_t& x) noexcep
     roomAllpassB.Process (bl, br);
     float ml = (0.7f * x.left + 0.15f * (al + bl)) * kRoomScale;
     float mr = (0.7f * x.right + 0.15f * (ar + br)) * kRoomScale;
-    MonoRoom::ProcessPair (roomLeft, roomRight, ml, mr);
+    roomLeft.processMono (&ml, 1);
+    roomRight.processMono (&mr, 1);
     ml *= kRoomUnscale;
     mr *= kRoomUnscale;
     roomLowShelf.Process (ml, mr);

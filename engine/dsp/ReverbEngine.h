@@ -12,7 +12,6 @@
 #include "engine/dsp/Biquad.h"
 #include "engine/dsp/EnsDelayLine.h"
 #include "engine/dsp/EnsModulator.h"
-#include "engine/dsp/MonoRoom.h"
 #include "engine/dsp/PlateTank.h"
 #include "engine/dsp/ReverbFrame.h"
 #include "engine/dsp/Shimmer.h"
@@ -82,8 +81,8 @@ public:
     StereoBiquad roomAllpassA;
     StereoBiquad roomAllpassB;
     StereoBiquad roomLowShelf;
-    MonoRoom roomLeft;
-    MonoRoom roomRight;
+    juce::Reverb roomLeft;
+    juce::Reverb roomRight;
     juce::Reverb percRoom;
     PlateTank plate;
     EnvFollower inputDucker;
