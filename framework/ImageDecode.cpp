@@ -121,7 +121,9 @@ bool DecodeJpegInto (const void* data, size_t size, juce::Image::BitmapData* bit
     error.mgr.error_exit = JpegErrorExit;
     error.mgr.output_message = JpegSilent;
     error.mgr.emit_message = JpegSilentLevel;
-    JSAMPLE* row = nullptr;
+    // volatile: it changes after setjmp, and a longjmp must see its last value
+    // (else a damaged image leaks the row).
+    JSAMPLE* volatile row = nullptr;
 
     if (setjmp (error.jump) != 0)
     {
@@ -148,7 +150,7 @@ bool DecodeJpegInto (const void* data, size_t size, juce::Image::BitmapData* bit
         JpegErrorExit (reinterpret_cast<j_common_ptr> (&info));
     for (int y = 0; y < h; ++y)
     {
-        JSAMPROW rows[] = { row };
+        JSAMPROW rows[] = { static_cast<JSAMPROW> (row) };
         if (jpeg_read_scanlines (&info, rows, 1) != 1)
             JpegErrorExit (reinterpret_cast<j_common_ptr> (&info));
         auto* px = reinterpret_cast<juce::PixelARGB*> (bits->getLinePointer (y));
