@@ -9,11 +9,11 @@ build=${FILIGREE_BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DFILIGREE_UPDATE_BASE_URL=https://127.0.0.1:9
 cmake --build "$build" -j"$(nproc)"
-# Editor tests need a display; everything else runs headless anyway.
-xvfb-run -a -s "-screen 0 2560x1600x24" \
-  ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 900
 # A second build with address, leak and undefined-behaviour sanitizers runs
 # the framework, engine and editor tests (FILIGREE_SKIP_SANITIZERS=1 skips it).
 if [ "${FILIGREE_SKIP_SANITIZERS:-0}" != 1 ]; then
   ./tools/sanitize.sh
 fi
+# Every test; editor tests need a display, everything else runs headless anyway.
+xvfb-run -a -s "-screen 0 2560x1600x24" \
+  ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 900
