@@ -6,6 +6,16 @@ namespace stillwater
 {
 using namespace ensemble_recipes;
 
+namespace
+{
+__m128 RunChain (std::vector<EnsFilter>& chain, __m128 x) noexcept
+{
+    for (auto& s : chain)
+        x = s.Step (x);
+    return x;
+}
+} // namespace
+
 Ensemble::Ensemble (EnsembleModel modelIn, uint64_t rateIn) : rate (rateIn)
 {
     SetModel (modelIn);
@@ -156,21 +166,19 @@ void Ensemble::Tick (float& left, float& right, float noise) noexcept
         }
     }
 
-    for (auto& s : voiceChain)
-        s.Process (outL, outR);
-    float fL = outL, fR = outR, zL = outL, zR = outR;
-    for (auto& s : fullToneChain)
-        s.Process (fL, fR);
-    for (auto& s : zeroToneChain)
-        s.Process (zL, zR);
+    // The three chains and the tone blend keep (left, right) in one register
+    // between sections: the same operations per lane as the scalar form.
+    const __m128 voiced = RunChain (voiceChain, _mm_setr_ps (outL, outR, 0.0f, 0.0f));
+    const __m128 f = RunChain (fullToneChain, voiced);
+    const __m128 z = RunChain (zeroToneChain, voiced);
 
     const float t = tone;
-    const float mixL = fL + t * (zL - fL);
-    const float mixR = fR + t * (zR - fR);
+    const __m128 mix = _mm_add_ps (f, _mm_mul_ps (_mm_set1_ps (t), _mm_sub_ps (z, f)));
     const float g = t < 0.5f ? toneGain100 + 2.0f * t * (toneGain50 - toneGain100)
                              : toneGain0 + (2.0f - 2.0f * t) * (toneGain50 - toneGain0);
-    left = g * mixL;
-    right = g * mixR;
+    const __m128 out = _mm_mul_ps (_mm_set1_ps (g), mix);
+    left = _mm_cvtss_f32 (out);
+    right = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, _MM_SHUFFLE (1, 1, 1, 1)));
 }
 
 void Ensemble::Clear() noexcept
