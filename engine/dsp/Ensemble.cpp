@@ -92,9 +92,11 @@ void Ensemble::Tick (float& left, float& right, float noise) noexcept
     if (model >= kEnsembleModelCount)
         return;
 
-    // The speed stays double: see EnsDelayLine::MoveRead.
+    // The speed stays double: see EnsDelayLine::MoveRead. Each voice's read head
+    // moves just before the voice reads (the model below reads every voice once).
+    double speed[4];
     for (uint32_t k = 0; k < voiceCount; ++k)
-        delayLines[k].MoveRead (modulators[k].Step());
+        speed[k] = modulators[k].Step();
 
     float L = left, R = right;
     if (gritAmount > 1e-5f)
@@ -104,7 +106,17 @@ void Ensemble::Tick (float& left, float& right, float noise) noexcept
         R += e;
     }
 
-    EnsDelayLine* d = delayLines.data();
+    struct voices_t
+    {
+        EnsDelayLine* lines;
+        const double* speed;
+        // The voice lines are built without the crossing fade.
+        float Process (uint32_t k, float x) const noexcept
+        {
+            lines[k].MoveRead (speed[k]);
+            return lines[k].ProcessUnfaded (x);
+        }
+    } d { delayLines.data(), speed };
     float outL = 0.0f, outR = 0.0f;
     switch (model)
     {
@@ -112,22 +124,22 @@ void Ensemble::Tick (float& left, float& right, float noise) noexcept
         case 1:
         case 2:
         {
-            const float v0 = d[0].Process (L), v1 = d[1].Process (L);
-            const float v2 = d[2].Process (R), v3 = d[3].Process (R);
+            const float v0 = d.Process (0, L), v1 = d.Process (1, L);
+            const float v2 = d.Process (2, R), v3 = d.Process (3, R);
             outL = v0 + v1;
             outR = v2 + v3;
             break;
         }
         case 3:
         {
-            const float v0 = d[0].Process (L), v1 = d[1].Process (R), v2 = d[2].Process (0.5f * (L + R));
+            const float v0 = d.Process (0, L), v1 = d.Process (1, R), v2 = d.Process (2, 0.5f * (L + R));
             outL = v0 + 0.2f * (v1 - v0) + 0.5f * v2;
             outR = v1 + 0.2f * (v0 - v1) - 0.5f * v2;
             break;
         }
         case 4:
         {
-            const float v0 = d[0].Process (L), v1 = d[1].Process (R);
+            const float v0 = d.Process (0, L), v1 = d.Process (1, R);
             outL = 2.0f * v0 + 0.3f * v1;
             outR = 0.3f * v0 + 2.0f * v1;
             break;
@@ -135,9 +147,9 @@ void Ensemble::Tick (float& left, float& right, float noise) noexcept
         case 5:
         case 6:
         {
-            const float v0 = d[0].Process (L + R);
-            const float v1 = d[1].Process (1.2f * L + 0.8f * R);
-            const float v2 = d[2].Process (0.8f * L + 1.2f * R);
+            const float v0 = d.Process (0, L + R);
+            const float v1 = d.Process (1, 1.2f * L + 0.8f * R);
+            const float v2 = d.Process (2, 0.8f * L + 1.2f * R);
             if (model == 5)
             {
                 outL = v0 + 0.6f * v1 - 0.1f * v2;
@@ -152,14 +164,14 @@ void Ensemble::Tick (float& left, float& right, float noise) noexcept
         }
         case 7:
         {
-            const float v0 = d[0].Process (L), v1 = d[1].Process (R);
+            const float v0 = d.Process (0, L), v1 = d.Process (1, R);
             outL = 0.8f * v0 + 0.2f * L;
             outR = 0.8f * v1 + 0.2f * R;
             break;
         }
         default:
         {
-            const float v0 = d[0].Process (L), v1 = d[1].Process (R);
+            const float v0 = d.Process (0, L), v1 = d.Process (1, R);
             outL = v0 + L;
             outR = v1 + R;
             break;
