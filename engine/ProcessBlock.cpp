@@ -2,6 +2,7 @@
 #include "engine/OutputStage.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -16,9 +17,9 @@ void ZeroNonFinite (juce::AudioBuffer<float>& buffer) noexcept
     for (int c = 0; c < buffer.getNumChannels(); ++c)
     {
         float* d = buffer.getWritePointer (c);
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (d[i]))
-                d[i] = 0.0f;
+        // Branch-free so that it vectorises: NaN fails the comparison too.
+        for (int i = 0, n = buffer.getNumSamples(); i < n; ++i)
+            d[i] = std::fabs (d[i]) <= std::numeric_limits<float>::max() ? d[i] : 0.0f;
     }
 }
 } // namespace

@@ -9,15 +9,21 @@ void FiligreeAudioProcessor::ProcessMain (juce::dsp::AudioBlock<float>& block, i
 {
     using filigree::kGateThreshold;
     RefreshPhaserCoefficients();
+    // The rate is the block's: the coefficients are current for all of it.
+    filigree::UpdateSmoothingCoefficients (smoothed, rate);
+
+    // A settled record stays as it is through the block, and so do the gates:
+    // with all of them closed no sample would reach a unit.
+    const bool settled = filigree::ChainSettled (smoothed, targets);
+    if (settled && ! (smoothed.voice_mix > kGateThreshold || smoothed.zoomer_mix > kGateThreshold
+                      || smoothed.chorus_mix > kGateThreshold || smoothed.phaser_mix > kGateThreshold))
+        return;
 
     const auto run = [&] (auto read, auto write) {
         for (size_t i = 0; i < numSamples; ++i)
         {
-            if ((i & 3) == 0)
-            {
-                filigree::UpdateSmoothingCoefficients (smoothed, rate);
+            if ((i & 3) == 0 && ! settled)
                 filigree::SmoothTowards (smoothed, targets);
-            }
             // A unit whose gate is closed is not called: its state stays frozen.
             const bool voice = smoothed.voice_mix > kGateThreshold;
             const bool zoomer = smoothed.zoomer_mix > kGateThreshold;

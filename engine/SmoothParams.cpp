@@ -42,4 +42,15 @@ void SmoothTowards (smooth_params_t& s, const smooth_params_t& t) noexcept
     s.chorus_halo += (t.chorus_halo - s.chorus_halo) * b;
     s.chorus_invertedmono += (t.chorus_invertedmono - s.chorus_invertedmono) * b;
 }
+
+bool ChainSettled (const smooth_params_t& s, const smooth_params_t& t) noexcept
+{
+    // x + (x - x) * a is x for every finite x but -0 (which becomes +0); NaN never equals.
+    const auto same = [] (float a, float b) { return a == b && ! (a == 0.0f && std::signbit (a)); };
+    return same (s.zoomer_mix, t.zoomer_mix) && same (s.zoomer_speed, t.zoomer_speed)
+           && same (s.phaser_mix, t.phaser_mix) && same (s.voice_mix, t.voice_mix)
+           && same (s.voice_vowel, t.voice_vowel) && same (s.voice_tone, t.voice_tone)
+           && same (s.chorus_mix, t.chorus_mix) && same (s.chorus_tone, t.chorus_tone) && same (s.grit, t.grit)
+           && same (s.chorus_halo, t.chorus_halo) && same (s.chorus_invertedmono, t.chorus_invertedmono);
+}
 } // namespace filigree

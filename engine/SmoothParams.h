@@ -38,4 +38,8 @@ void UpdateSmoothingCoefficients (smooth_params_t& smoothed, uint64_t internalRa
 // One smoothing step (every fourth internal sample): each chain field covers
 // its share of the way to its target; the reverb fields are left alone.
 void SmoothTowards (smooth_params_t& smoothed, const smooth_params_t& target) noexcept;
+
+// True when every field SmoothTowards moves already equals its target (and is
+// no negative zero), so that a step would leave the record bit for bit as it is.
+bool ChainSettled (const smooth_params_t& smoothed, const smooth_params_t& target) noexcept;
 } // namespace filigree

@@ -6,6 +6,7 @@
 #include "framework/UpdateCheck.h"
 
 #include <fmt/format.h>
+#include <emmintrin.h>
 
 namespace stillwater
 {
@@ -146,8 +147,17 @@ void Processor::CheckOutputLevel (const juce::dsp::AudioBlock<float>& block)
     {
         const float* p = block.getChannelPointer (c);
         // Written so that a NaN fails too: the plain comparisons would pass it.
-        bool inRange = true;
-        for (size_t i = 0; i < samples; ++i)
+        // Four samples per step: a lane stays all ones while its samples are in range.
+        __m128 ok = _mm_castsi128_ps (_mm_set1_epi32 (-1));
+        const __m128 hi = _mm_set1_ps (15.8f), lo = _mm_set1_ps (-15.8f);
+        size_t i = 0;
+        for (; i + 4 <= samples; i += 4)
+        {
+            const __m128 x = _mm_loadu_ps (p + i);
+            ok = _mm_and_ps (ok, _mm_and_ps (_mm_cmple_ps (x, hi), _mm_cmpge_ps (x, lo)));
+        }
+        bool inRange = _mm_movemask_ps (ok) == 0xf;
+        for (; i < samples; ++i)
             inRange &= (p[i] <= 15.8f) & (p[i] >= -15.8f);
         if (! inRange)
         {

@@ -10,6 +10,7 @@ EnsDelayLine::EnsDelayLine (uint32_t nominal, bool fadeOn, float fadeWidthSample
     const uint32_t k = std::clamp<uint32_t> (nominal, 1u, 1u << 27);
     size = 2 * k;
     sizeF = (float) size;
+    sizeD = (double) size;
     buffer = std::make_unique<float[]> (size); // value-initialised: zeroed
     writeIdx = k;
     fade = fadeOn;

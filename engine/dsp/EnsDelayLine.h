@@ -13,6 +13,7 @@ struct EnsDelayLine
     std::unique_ptr<float[]> buffer;
     uint32_t size = 0;
     float sizeF = 0.0f;
+    double sizeD = 0.0; // size, kept converted for the per-sample wrap
     // Double on purpose: a float position drifts against the exact integer write
     // head by its rounding error every sample and crosses it after a few hours.
     // With float speeds and size < 2^28 every sum here is even exact.
@@ -41,6 +42,8 @@ struct EnsDelayLine
     // speed (a clipped triangle) by its rounding error, which adds up over days.
     void MoveRead (double speed) noexcept;
     float Process (float x) noexcept;
+    // Process for a line built without the fade: the same value without the test.
+    float ProcessUnfaded (float x) noexcept;
     // Brings any position (also NaN, infinite or negative) into 0 <= p < sizeD.
     static double Rewrap (double p, double sizeD) noexcept;
     // Zeroes the stored audio; positions stay.
@@ -49,19 +52,31 @@ struct EnsDelayLine
 
 inline void EnsDelayLine::MoveRead (double speed) noexcept
 {
-    const double sizeD = (double) size;
     readPos += speed;
-    if (readPos >= sizeD)
-        readPos -= sizeD;
-    // A speed outside 0..size (or NaN) must not take the index out of the buffer.
+    // In range is the common case: one test for it, the wrap and the repair behind it.
     if (! (readPos >= 0.0 && readPos < sizeD))
-        readPos = Rewrap (readPos, sizeD);
+    {
+        if (readPos >= sizeD)
+            readPos -= sizeD;
+        // A speed outside 0..size (or NaN) must not take the index out of the buffer.
+        if (! (readPos >= 0.0 && readPos < sizeD))
+            readPos = Rewrap (readPos, sizeD);
+    }
     // 0 <= readPos < size <= 2^28: the signed conversions give the same values
     // as the unsigned ones and cost fewer instructions.
     const auto i = (int32_t) readPos;
     readIdx = (uint32_t) i;
     nextIdx = readIdx + 1 >= size ? 0u : readIdx + 1;
     frac = (float) (readPos - (double) i);
+}
+
+inline float EnsDelayLine::ProcessUnfaded (float x) noexcept
+{
+    const float a = buffer[readIdx];
+    const float y = a + (buffer[nextIdx] - a) * frac;
+    buffer[writeIdx] = x;
+    writeIdx = writeIdx + 1 >= size ? 0u : writeIdx + 1;
+    return y;
 }
 
 inline float EnsDelayLine::Process (float x) noexcept

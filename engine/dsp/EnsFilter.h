@@ -35,6 +35,12 @@ struct EnsFilter
         StereoDf1Step (x1, x2, y1, y2, b0, b1, b2, na1, na2, invA0, left, right);
     }
 
+    // The same step on (left, right) in the low lanes of a register; the high lanes are don't-care.
+    __m128 Step (__m128 x) noexcept
+    {
+        return StereoDf1StepPacked (x1, x2, y1, y2, b0, b1, b2, na1, na2, invA0, x);
+    }
+
     void ClearState() noexcept
     {
         for (int ch = 0; ch < 2; ++ch)

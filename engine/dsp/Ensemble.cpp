@@ -6,6 +6,16 @@ namespace stillwater
 {
 using namespace ensemble_recipes;
 
+namespace
+{
+__m128 RunChain (std::vector<EnsFilter>& chain, __m128 x) noexcept
+{
+    for (auto& s : chain)
+        x = s.Step (x);
+    return x;
+}
+} // namespace
+
 Ensemble::Ensemble (EnsembleModel modelIn, uint64_t rateIn) : rate (rateIn)
 {
     SetModel (modelIn);
@@ -82,9 +92,11 @@ void Ensemble::Tick (float& left, float& right, float noise) noexcept
     if (model >= kEnsembleModelCount)
         return;
 
-    // The speed stays double: see EnsDelayLine::MoveRead.
+    // The speed stays double: see EnsDelayLine::MoveRead. Each voice's read head
+    // moves just before the voice reads (the model below reads every voice once).
+    double speed[4];
     for (uint32_t k = 0; k < voiceCount; ++k)
-        delayLines[k].MoveRead (modulators[k].Step());
+        speed[k] = modulators[k].Step();
 
     float L = left, R = right;
     if (gritAmount > 1e-5f)
@@ -94,7 +106,17 @@ void Ensemble::Tick (float& left, float& right, float noise) noexcept
         R += e;
     }
 
-    EnsDelayLine* d = delayLines.data();
+    struct voices_t
+    {
+        EnsDelayLine* lines;
+        const double* speed;
+        // The voice lines are built without the crossing fade.
+        float Process (uint32_t k, float x) const noexcept
+        {
+            lines[k].MoveRead (speed[k]);
+            return lines[k].ProcessUnfaded (x);
+        }
+    } d { delayLines.data(), speed };
     float outL = 0.0f, outR = 0.0f;
     switch (model)
     {
@@ -102,22 +124,22 @@ void Ensemble::Tick (float& left, float& right, float noise) noexcept
         case 1:
         case 2:
         {
-            const float v0 = d[0].Process (L), v1 = d[1].Process (L);
-            const float v2 = d[2].Process (R), v3 = d[3].Process (R);
+            const float v0 = d.Process (0, L), v1 = d.Process (1, L);
+            const float v2 = d.Process (2, R), v3 = d.Process (3, R);
             outL = v0 + v1;
             outR = v2 + v3;
             break;
         }
         case 3:
         {
-            const float v0 = d[0].Process (L), v1 = d[1].Process (R), v2 = d[2].Process (0.5f * (L + R));
+            const float v0 = d.Process (0, L), v1 = d.Process (1, R), v2 = d.Process (2, 0.5f * (L + R));
             outL = v0 + 0.2f * (v1 - v0) + 0.5f * v2;
             outR = v1 + 0.2f * (v0 - v1) - 0.5f * v2;
             break;
         }
         case 4:
         {
-            const float v0 = d[0].Process (L), v1 = d[1].Process (R);
+            const float v0 = d.Process (0, L), v1 = d.Process (1, R);
             outL = 2.0f * v0 + 0.3f * v1;
             outR = 0.3f * v0 + 2.0f * v1;
             break;
@@ -125,9 +147,9 @@ void Ensemble::Tick (float& left, float& right, float noise) noexcept
         case 5:
         case 6:
         {
-            const float v0 = d[0].Process (L + R);
-            const float v1 = d[1].Process (1.2f * L + 0.8f * R);
-            const float v2 = d[2].Process (0.8f * L + 1.2f * R);
+            const float v0 = d.Process (0, L + R);
+            const float v1 = d.Process (1, 1.2f * L + 0.8f * R);
+            const float v2 = d.Process (2, 0.8f * L + 1.2f * R);
             if (model == 5)
             {
                 outL = v0 + 0.6f * v1 - 0.1f * v2;
@@ -142,35 +164,33 @@ void Ensemble::Tick (float& left, float& right, float noise) noexcept
         }
         case 7:
         {
-            const float v0 = d[0].Process (L), v1 = d[1].Process (R);
+            const float v0 = d.Process (0, L), v1 = d.Process (1, R);
             outL = 0.8f * v0 + 0.2f * L;
             outR = 0.8f * v1 + 0.2f * R;
             break;
         }
         default:
         {
-            const float v0 = d[0].Process (L), v1 = d[1].Process (R);
+            const float v0 = d.Process (0, L), v1 = d.Process (1, R);
             outL = v0 + L;
             outR = v1 + R;
             break;
         }
     }
 
-    for (auto& s : voiceChain)
-        s.Process (outL, outR);
-    float fL = outL, fR = outR, zL = outL, zR = outR;
-    for (auto& s : fullToneChain)
-        s.Process (fL, fR);
-    for (auto& s : zeroToneChain)
-        s.Process (zL, zR);
+    // The three chains and the tone blend keep (left, right) in one register
+    // between sections: the same operations per lane as the scalar form.
+    const __m128 voiced = RunChain (voiceChain, _mm_setr_ps (outL, outR, 0.0f, 0.0f));
+    const __m128 f = RunChain (fullToneChain, voiced);
+    const __m128 z = RunChain (zeroToneChain, voiced);
 
     const float t = tone;
-    const float mixL = fL + t * (zL - fL);
-    const float mixR = fR + t * (zR - fR);
+    const __m128 mix = _mm_add_ps (f, _mm_mul_ps (_mm_set1_ps (t), _mm_sub_ps (z, f)));
     const float g = t < 0.5f ? toneGain100 + 2.0f * t * (toneGain50 - toneGain100)
                              : toneGain0 + (2.0f - 2.0f * t) * (toneGain50 - toneGain0);
-    left = g * mixL;
-    right = g * mixR;
+    const __m128 out = _mm_mul_ps (_mm_set1_ps (g), mix);
+    left = _mm_cvtss_f32 (out);
+    right = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, _MM_SHUFFLE (1, 1, 1, 1)));
 }
 
 void Ensemble::Clear() noexcept

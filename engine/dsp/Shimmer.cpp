@@ -76,12 +76,18 @@ reverb_frame_t ReverbShimmer::Process (const reverb_frame_t& lastOut, const reve
         l.MoveRead (speed);
         return l.Process (x);
     };
+    // The echo lines are built without the crossing fade.
+    auto echo = [this] (int line, double speed, float x) {
+        auto& l = shiftLines[(size_t) line];
+        l.MoveRead (speed);
+        return l.ProcessUnfaded (x);
+    };
 
     // Echo stage: each side later takes the echoes of the other side's output.
-    const float e8 = step (8, ra, lastOut.left + 0.1f * echoFeedback[2]);
-    const float e9 = step (9, rb, lastOut.right + 0.1f * echoFeedback[3]);
-    const float e10 = step (10, rb, lastOut.left + 0.13f * echoFeedback[0]);
-    const float e11 = step (11, ra, lastOut.right + 0.13f * echoFeedback[1]);
+    const float e8 = echo (8, ra, lastOut.left + 0.1f * echoFeedback[2]);
+    const float e9 = echo (9, rb, lastOut.right + 0.1f * echoFeedback[3]);
+    const float e10 = echo (10, rb, lastOut.left + 0.13f * echoFeedback[0]);
+    const float e11 = echo (11, ra, lastOut.right + 0.13f * echoFeedback[1]);
     const float g1 = 0.15f + 0.03f * s;
     const float g2 = g1 * (1.0f - T);
     echoFeedback[0] = g1 * e8;

@@ -14,11 +14,11 @@ inline __m128 LoadPair (const float* p) noexcept
 
 inline void StorePair (float* p, __m128 v) noexcept { _mm_storel_pi (reinterpret_cast<__m64*> (p), v); }
 
-// x1..y2 hold (left, right); left and right are replaced by the outputs.
-inline void StereoDf1Step (float* x1, float* x2, float* y1, float* y2, float b0, float b1, float b2, float na1,
-                           float na2, float invA0, float& left, float& right) noexcept
+// x1..y2 hold (left, right); x carries (left, right) in its low lanes and the
+// result comes back the same way.
+inline __m128 StereoDf1StepPacked (float* x1, float* x2, float* y1, float* y2, float b0, float b1, float b2,
+                                   float na1, float na2, float invA0, __m128 x) noexcept
 {
-    const __m128 x = _mm_setr_ps (left, right, 0.0f, 0.0f);
     const __m128 X1 = LoadPair (x1), X2 = LoadPair (x2), Y1 = LoadPair (y1), Y2 = LoadPair (y2);
     __m128 acc = _mm_mul_ps (_mm_set1_ps (b0), x);
     acc = _mm_add_ps (acc, _mm_mul_ps (_mm_set1_ps (b1), X1));
@@ -30,6 +30,15 @@ inline void StereoDf1Step (float* x1, float* x2, float* y1, float* y2, float b0,
     StorePair (x1, x);
     StorePair (y2, Y1);
     StorePair (y1, y);
+    return y;
+}
+
+// x1..y2 hold (left, right); left and right are replaced by the outputs.
+inline void StereoDf1Step (float* x1, float* x2, float* y1, float* y2, float b0, float b1, float b2, float na1,
+                           float na2, float invA0, float& left, float& right) noexcept
+{
+    const __m128 y = StereoDf1StepPacked (x1, x2, y1, y2, b0, b1, b2, na1, na2, invA0,
+                                          _mm_setr_ps (left, right, 0.0f, 0.0f));
     left = _mm_cvtss_f32 (y);
     right = _mm_cvtss_f32 (_mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
 }

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
+
 TEST (Smoothing, HalfLifeIsTheTimeConstantAtEveryRate)
 {
     for (uint64_t rate : { 44100u, 88200u, 96000u, 176400u, 192000u })
@@ -50,6 +53,44 @@ TEST (Smoothing, UnresolvableRateJumpsToTheTarget)
     EXPECT_EQ (s.coef_4ms, 1.0f);
     filigree::SmoothTowards (s, target);
     EXPECT_EQ (s.grit, 0.7f);
+}
+
+// The processor skips the smoothing step for a settled record: that is only
+// sound when the step would have left every bit where it was.
+TEST (Smoothing, SettledMeansAStepChangesNoBit)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        const char* name;
+        void (*edit) (smooth_params_t& s, smooth_params_t& t, float nan);
+        bool settled;
+    } cases[] = {
+        { "equal", [] (smooth_params_t&, smooth_params_t&, float) {}, true },
+        { "one field off", [] (smooth_params_t& s, smooth_params_t&, float) { s.chorus_halo = 3.0f; }, false },
+        { "negative zero", [] (smooth_params_t& s, smooth_params_t& t, float) { s.grit = t.grit = -0.0f; }, false },
+        { "NaN", [] (smooth_params_t& s, smooth_params_t& t, float n) { s.voice_tone = t.voice_tone = n; }, false },
+        { "reverb field off", [] (smooth_params_t& s, smooth_params_t&, float) { s.reverb_mix = 0.3f; }, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        smooth_params_t t {};
+        t.zoomer_mix = 0.4f, t.voice_mix = 1.0f, t.chorus_halo = 2.5f, t.chorus_invertedmono = 1.0f, t.grit = 0.7f;
+        smooth_params_t s = t;
+        filigree::UpdateSmoothingCoefficients (s, 96000);
+        c.edit (s, t, nan);
+        EXPECT_EQ (filigree::ChainSettled (s, t), c.settled);
+        smooth_params_t stepped = s;
+        filigree::SmoothTowards (stepped, t);
+        if (! c.settled)
+            continue;
+        for (auto field : { &smooth_params_t::zoomer_mix, &smooth_params_t::zoomer_speed, &smooth_params_t::phaser_mix,
+                            &smooth_params_t::voice_mix, &smooth_params_t::voice_vowel, &smooth_params_t::voice_tone,
+                            &smooth_params_t::chorus_mix, &smooth_params_t::chorus_halo, &smooth_params_t::chorus_tone,
+                            &smooth_params_t::chorus_invertedmono, &smooth_params_t::grit })
+            EXPECT_EQ (std::memcmp (&(stepped.*field), &(s.*field), sizeof (float)), 0);
+    }
 }
 
 TEST (Smoothing, OneStepPerFourInternalSamplesCountedFromEachBlock)
