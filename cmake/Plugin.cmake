@@ -26,7 +26,9 @@ file(GLOB FILIGREE_SOURCES CONFIGURE_DEPENDS
 target_sources(filigree PRIVATE ${FILIGREE_SOURCES})
 target_include_directories(filigree PUBLIC ${CMAKE_SOURCE_DIR})
 
-target_compile_definitions(filigree PUBLIC
+# JUCE settings every build of the product code shares (the benchmark that
+# compiles the code a second time takes them too).
+set(FILIGREE_JUCE_DEFINITIONS
   JUCE_WEB_BROWSER=0
   JUCE_USE_CURL=1
   JUCE_INCLUDE_PNGLIB_CODE=0
@@ -36,6 +38,7 @@ target_compile_definitions(filigree PUBLIC
   JUCE_REPORT_APP_USAGE=0
   JUCE_MODAL_LOOPS_PERMITTED=1
   JUCE_STRICT_REFCOUNTEDPOINTER=1)
+target_compile_definitions(filigree PUBLIC ${FILIGREE_JUCE_DEFINITIONS})
 configure_file(${CMAKE_SOURCE_DIR}/cmake/BuildId.cpp.in ${CMAKE_BINARY_DIR}/generated/BuildId.cpp @ONLY)
 target_sources(filigree PRIVATE ${CMAKE_BINARY_DIR}/generated/BuildId.cpp)
 

@@ -1,4 +1,5 @@
 // The editor's dials and screens as the editor builds, places and ticks them.
+#include "support/DialIndex.h"
 #include "EditorRig.h"
 #include "editor/product/ScreenGraphics.h"
 
@@ -9,17 +10,7 @@ using filigree::test::EditorRig;
 
 namespace
 {
-int DialIndex (const std::string& id)
-{
-    int d = 0;
-    for (const auto& kv : stillwater::KnobLayout)
-    {
-        if (kv.first == id)
-            return d;
-        ++d;
-    }
-    return -1;
-}
+using filigree::test::DialIndex;
 } // namespace
 
 TEST (EditorWidgets, EveryDialAndScreenIsBuiltAndAttached)

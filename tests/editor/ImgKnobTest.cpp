@@ -1,5 +1,6 @@
 // The dial: frame choice, snapping, colour, drags and double-clicks through
 // the parameter attachment, and the frame it shows read back by pixel.
+#include "support/DialIndex.h"
 #include "editor/ImgKnob.h"
 #include "editor/product/UiTables.h"
 #include "support/ScreenRig.h"
@@ -35,17 +36,7 @@ struct GestureCounter : juce::AudioProcessorParameter::Listener
     void parameterGestureChanged (int, bool starting) override { (starting ? begins : ends)++; }
 };
 
-int DialIndex (const std::string& id)
-{
-    int d = 0;
-    for (const auto& kv : stillwater::KnobLayout)
-    {
-        if (kv.first == id)
-            return d;
-        ++d;
-    }
-    return -1;
-}
+using filigree::test::DialIndex;
 
 // A dial with the processor's attachment and the test art of resolution M.
 struct DialRig

@@ -1,5 +1,6 @@
 // The generated resource file: every image the editor asks for, at the sizes
 // the layout expects, loaded through the framework's own loader.
+#include "support/DialIndex.h"
 #include "editor/product/UiTables.h"
 #include "framework/Assets.h"
 
@@ -19,17 +20,7 @@ constexpr resolution_case_t kResolutions[] = { { stillwater::kResolutionS, 0.5f 
                                                { stillwater::kResolutionM, 1.0f },
                                                { stillwater::kResolutionL, 2.0f } };
 
-int DialIndex (const std::string& id)
-{
-    int d = 0;
-    for (const auto& kv : stillwater::KnobLayout)
-    {
-        if (kv.first == id)
-            return d;
-        ++d;
-    }
-    return -1;
-}
+using filigree::test::DialIndex;
 
 juce::Point<int> Px (float x, float y, float k) { return { static_cast<int> (x * k), static_cast<int> (y * k) }; }
 } // namespace
