@@ -47,19 +47,6 @@ float RoomGainFor (uint64_t rate)
     return r < 0.5f ? 1.0f + 0.3f * 2.0f * r : 1.4f - 0.1f * (2.0f - 2.0f * r);
 }
 
-void PrepareRoom (juce::Reverb& room, float scaledRate, float size, float damping)
-{
-    room.setSampleRate ((double) scaledRate);
-    juce::Reverb::Parameters p;
-    p.roomSize = size;
-    p.damping = damping;
-    p.wetLevel = 1.0f;
-    p.dryLevel = 0.0f;
-    p.width = 1.0f;
-    p.freezeMode = 0.0f;
-    room.setParameters (p);
-}
-
 void SetRoom (juce::Reverb& room, float size, float damping) noexcept
 {
     juce::Reverb::Parameters p;
@@ -70,6 +57,12 @@ void SetRoom (juce::Reverb& room, float size, float damping) noexcept
     p.width = 1.0f;
     p.freezeMode = 0.0f;
     room.setParameters (p);
+}
+
+void PrepareRoom (juce::Reverb& room, float scaledRate, float size, float damping)
+{
+    room.setSampleRate ((double) scaledRate);
+    SetRoom (room, size, damping);
 }
 
 stillwater::EnsDelayLine PlainLine (uint32_t n)
