@@ -45,16 +45,18 @@ target_sources(filigree PRIVATE ${CMAKE_BINARY_DIR}/generated/BuildId.cpp)
 # JUCE modules are linked privately: their sources compile once, into this
 # library. Consumers (tests, tools) take its include folders and definitions
 # through filigree_use_shared_code().
+set(FILIGREE_JUCE_MODULES
+  juce::juce_audio_utils
+  juce::juce_audio_processors
+  juce::juce_dsp
+  juce::juce_gui_basics
+  juce::juce_gui_extra
+  juce::juce_opengl
+  juce::juce_recommended_config_flags)
 target_link_libraries(filigree
   PRIVATE
     juce::juce_recommended_warning_flags
-    juce::juce_audio_utils
-    juce::juce_audio_processors
-    juce::juce_dsp
-    juce::juce_gui_basics
-    juce::juce_gui_extra
-    juce::juce_opengl
-    juce::juce_recommended_config_flags
+    ${FILIGREE_JUCE_MODULES}
   PUBLIC
     fmt::fmt)
 

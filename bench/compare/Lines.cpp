@@ -24,23 +24,36 @@ const std::vector<unit_config_t> kUnitConfigs {
     { "chain", { "voice.mix", "zoomer.mix", "chorus.mix", "phaser.mix", "reverb.mix", "sparkle" } },
 };
 
-std::unique_ptr<Subject> InProcess (const unit_config_t& config, int quality, std::string& error)
+// A filigree line: the quality written before each preparation, the unit's
+// controls at their maximum after it (parameters are named by their ids, in
+// process and through the bundle alike).
+std::unique_ptr<Subject> FiligreeSubject (std::unique_ptr<juce::AudioProcessor> plugin, const unit_config_t& config,
+                                          int quality, std::string& error)
 {
-    auto processor = std::make_unique<FiligreeAudioProcessor>();
-    auto* p = processor.get();
+    auto* p = plugin.get();
     auto subject = std::make_unique<Subject> ("");
-    error = subject->Add (std::move (processor));
+    error = subject->Add (std::move (plugin));
     if (! error.empty())
         return nullptr;
     subject->mustBeAudible = true;
     subject->beforePrepare = [quality] { WriteQuality (quality); };
     const auto parameters = config.fullParameters;
     subject->afterPrepare = [p, parameters] {
-        for (const char* id : parameters)
-            if (auto* param = p->valueTreeState.getParameter (id))
-                param->setValueNotifyingHost (1.0f);
+        for (auto* param : p->getParameters())
+            for (const char* id : parameters)
+                if (param->getName (1024) == id)
+                    param->setValueNotifyingHost (1.0f);
     };
-    subject->errorFree = [p] { return p->errors.Get() == 0; };
+    return subject;
+}
+
+std::unique_ptr<Subject> InProcess (const unit_config_t& config, int quality, std::string& error)
+{
+    auto processor = std::make_unique<FiligreeAudioProcessor>();
+    auto* p = processor.get();
+    auto subject = FiligreeSubject (std::move (processor), config, quality, error);
+    if (subject != nullptr)
+        subject->errorFree = [p] { return p->errors.Get() == 0; };
     return subject;
 }
 
@@ -50,22 +63,7 @@ std::unique_ptr<Subject> Hosted (PluginLoader& loader, const std::string& bundle
     auto instance = loader.Load (PluginFormat::vst3, bundle, {}, rate, block, error);
     if (instance == nullptr)
         return nullptr;
-    auto* p = instance.get();
-    auto subject = std::make_unique<Subject> ("");
-    error = subject->Add (std::move (instance));
-    if (! error.empty())
-        return nullptr;
-    subject->mustBeAudible = true;
-    subject->beforePrepare = [quality] { WriteQuality (quality); };
-    const auto parameters = config.fullParameters;
-    subject->afterPrepare = [p, parameters] {
-        // The bundle's parameters are named by their ids.
-        for (auto* param : p->getParameters())
-            for (const char* id : parameters)
-                if (param->getName (1024) == id)
-                    param->setValueNotifyingHost (1.0f);
-    };
-    return subject;
+    return FiligreeSubject (std::move (instance), config, quality, error);
 }
 
 struct peer_t

@@ -348,30 +348,30 @@ void OptoPhaser::RunLoop (const float v[2]) noexcept
     stillwater::StorePair (feedbackTapB, TapPair (tapB, y3, sB, slewB.lift, D, G, a2));
 }
 
-void OptoPhaser::SaveLoopState() noexcept
+// Every piece of loop state with its saved copy, so saving and restoring can
+// never cover different fields.
+template <typename Phaser, typename Fn>
+static void ForEachLoopState (Phaser& p, Fn&& fn) noexcept
 {
-    for (auto& s : stages)
-        s.saved = s.state;
+    for (auto& s : p.stages)
+        fn (s.state, s.saved);
     for (int c = 0; c < 2; ++c)
     {
-        tapA.saved[c] = tapA.state[c];
-        tapB.saved[c] = tapB.state[c];
-        slewA.saved[c] = slewA.state[c];
-        slewB.saved[c] = slewB.state[c];
+        fn (p.tapA.state[c], p.tapA.saved[c]);
+        fn (p.tapB.state[c], p.tapB.saved[c]);
+        fn (p.slewA.state[c], p.slewA.saved[c]);
+        fn (p.slewB.state[c], p.slewB.saved[c]);
     }
+}
+
+void OptoPhaser::SaveLoopState() noexcept
+{
+    ForEachLoopState (*this, [] (const auto& live, auto& saved) { saved = live; });
 }
 
 void OptoPhaser::RestoreLoopState() noexcept
 {
-    for (auto& s : stages)
-        s.state = s.saved;
-    for (int c = 0; c < 2; ++c)
-    {
-        tapA.state[c] = tapA.saved[c];
-        tapB.state[c] = tapB.saved[c];
-        slewA.state[c] = slewA.saved[c];
-        slewB.state[c] = slewB.saved[c];
-    }
+    ForEachLoopState (*this, [] (auto& live, const auto& saved) { live = saved; });
 }
 
 void OptoPhaser::ClearHistory() noexcept
