@@ -1,4 +1,5 @@
 #include "framework/Assets.h"
+#include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
@@ -37,9 +38,7 @@ juce::MemoryBlock Bytes (const char* text) { return juce::MemoryBlock (text, str
 // A folder of its own per test, removed afterwards.
 struct TempFolder
 {
-    juce::File dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                         .getNonexistentChildFile ("assets_test", "", false);
-    TempFolder() { dir.createDirectory(); }
+    juce::File dir = filigree::test::MakeUniqueTempFolder ("assets-test-");
     ~TempFolder() { dir.deleteRecursively(); }
 };
 

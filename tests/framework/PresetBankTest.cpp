@@ -1,5 +1,6 @@
 // The preset bank on its own: loading, name splitting and the colour table.
 #include "framework/PresetBank.h"
+#include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
@@ -60,8 +61,7 @@ TEST (PresetBank, SplitsNamesAtTheFirstBracketBlank)
 
 TEST (PresetBank, UnusableFilesLeaveOnlyDefault)
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("presets-", "", false);
-    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const auto folder = filigree::test::MakeUniqueTempFolder ("presets-");
 
     struct case_t
     {

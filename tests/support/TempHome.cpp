@@ -5,19 +5,22 @@
 
 namespace filigree::test
 {
-namespace
+juce::File MakeUniqueTempFolder (const char* prefix)
 {
-const char* const kVariables[] = { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS" };
-
-juce::File MakeUniqueRoot()
-{
-    // mkdtemp: test processes run in parallel and must never share a home.
+    // mkdtemp: test processes run in parallel, and a name that is merely
+    // "nonexistent" when asked for can be handed to two of them at once.
     auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                       .getChildFile ("filigree-test-XXXXXX").getFullPathName().toStdString();
+                       .getChildFile (juce::String (prefix) + "XXXXXX").getFullPathName().toStdString();
     if (::mkdtemp (pattern.data()) == nullptr)
         std::abort();
     return juce::File (juce::String (pattern));
 }
+
+namespace
+{
+const char* const kVariables[] = { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS" };
+
+juce::File MakeUniqueRoot() { return MakeUniqueTempFolder ("filigree-test-"); }
 
 void PointEnvironmentAt (const juce::File& root)
 {

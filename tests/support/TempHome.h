@@ -9,6 +9,10 @@
 
 namespace filigree::test
 {
+// A fresh, empty folder under the temp directory that no other process can be
+// handed (mkdtemp), for tests that run in parallel processes.
+juce::File MakeUniqueTempFolder (const char* prefix);
+
 class TempHome
 {
 public:
