@@ -25,25 +25,40 @@ struct EnsModulator
 
     // The read speed for this sample (waveforms read before the phases move).
     double Step() noexcept;
+    // Step for a modulator whose waveforms are known in advance: Sine says
+    // sineDepth > 1e-5, Tri says triDepth > 1e-5, Clip says clip.
+    template <bool Sine, bool Tri, bool Clip>
+    double StepShaped() noexcept;
     // The phase part of Step only (pre-roll).
     void Advance() noexcept;
 };
 
 inline double EnsModulator::Step() noexcept
 {
+    const bool sine = sineDepth > 1e-5, tri = triDepth > 1e-5;
+    if (sine)
+        return ! tri ? StepShaped<true, false, false>()
+                     : (clip ? StepShaped<true, true, true>() : StepShaped<true, true, false>());
+    return ! tri ? StepShaped<false, false, false>()
+                 : (clip ? StepShaped<false, true, true>() : StepShaped<false, true, false>());
+}
+
+template <bool Sine, bool Tri, bool Clip>
+inline double EnsModulator::StepShaped() noexcept
+{
     double v = 1.0;
-    if (sineDepth > 1e-5)
+    if constexpr (Sine)
     {
         v = sineDepth * (double) sine_lut_read<512> (sine_lut_512, sinePhase) + 1.0;
         sinePhase += sineInc;
         if (sinePhase >= 1.0)
             sinePhase -= 1.0;
     }
-    if (triDepth > 1e-5)
+    if constexpr (Tri)
     {
         const double t = triPhase - 0.5;
         double tri = t < 0.5 ? t : 1.0 - t;
-        if (clip)
+        if constexpr (Clip)
             tri = tri < -clipLimit ? -clipLimit : (tri > clipLimit ? clipLimit : tri);
         v += triDepth * tri;
         triPhase += triInc;

@@ -8,11 +8,41 @@ using namespace ensemble_recipes;
 
 namespace
 {
-__m128 RunChain (std::vector<EnsFilter>& chain, __m128 x) noexcept
+// One section on (left, right) in the low lanes, its coefficients already in
+// four lanes: the operations and order of StereoDf1StepPacked.
+inline __m128 SectionStep (EnsFilter& s, const float (&c)[6][4], __m128 x) noexcept
 {
-    for (auto& s : chain)
-        x = s.Step (x);
-    return x;
+    const __m128 X1 = LoadPair (s.x1), X2 = LoadPair (s.x2), Y1 = LoadPair (s.y1), Y2 = LoadPair (s.y2);
+    __m128 acc = _mm_mul_ps (_mm_load_ps (c[0]), x);
+    acc = _mm_add_ps (acc, _mm_mul_ps (_mm_load_ps (c[1]), X1));
+    acc = _mm_add_ps (acc, _mm_mul_ps (_mm_load_ps (c[2]), X2));
+    acc = _mm_add_ps (acc, _mm_mul_ps (_mm_load_ps (c[3]), Y1));
+    acc = _mm_add_ps (acc, _mm_mul_ps (_mm_load_ps (c[4]), Y2));
+    const __m128 y = _mm_mul_ps (_mm_load_ps (c[5]), acc);
+    StorePair (s.x2, X1);
+    StorePair (s.x1, x);
+    StorePair (s.y2, Y1);
+    StorePair (s.y1, y);
+    return y;
+}
+
+void SetLanes (float (&c)[6][4], const EnsFilter& s) noexcept
+{
+    const float v[6] = { s.b0, s.b1, s.b2, s.na1, s.na2, s.invA0 };
+    for (int k = 0; k < 6; ++k)
+        for (int lane = 0; lane < 4; ++lane)
+            c[k][lane] = v[k];
+}
+
+// The speed, the read head's move and the read of voice V of model M: the
+// waveforms its modulator runs are fixed by the model's recipe.
+template <EnsembleModel M, uint32_t V>
+inline float Voice (EnsModulator* mods, EnsDelayLine* lines, float x) noexcept
+{
+    constexpr const mod_row_t& m = kRecipes[M].mods[V];
+    const double speed = mods[V].StepShaped<(m.d1 > 1e-5), (m.d2 > 1e-5), m.clip>();
+    lines[V].MoveRead (speed);
+    return lines[V].ProcessUnfaded (x);
 }
 } // namespace
 
@@ -66,6 +96,11 @@ void Ensemble::SetModel (EnsembleModel newModel)
     design (voiceChain, r.voiceChain, r.voiceSections);
     design (fullToneChain, r.fullChain, r.fullSections);
     design (zeroToneChain, r.zeroChain, r.zeroSections);
+    for (uint32_t i = 0; i < r.voiceSections; ++i)
+        SetLanes (laneCoefs[i], voiceChain[i]);
+    SetLanes (laneCoefs[r.voiceSections], fullToneChain[0]);
+    if (r.zeroSections > 0)
+        SetLanes (laneCoefs[r.voiceSections + 1], zeroToneChain[0]);
 
     toneGain0 = r.g0;
     toneGain50 = r.g50;
@@ -89,108 +124,118 @@ void Ensemble::PreRoll() noexcept
 
 void Ensemble::Tick (float& left, float& right, float noise) noexcept
 {
-    if (model >= kEnsembleModelCount)
-        return;
+    const __m128 out = Step (_mm_setr_ps (left, right, 0.0f, 0.0f), noise, tone, gritAmount);
+    left = _mm_cvtss_f32 (out);
+    right = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, _MM_SHUFFLE (1, 1, 1, 1)));
+}
 
-    // The speed stays double: see EnsDelayLine::MoveRead. Each voice's read head
-    // moves just before the voice reads (the model below reads every voice once).
-    double speed[4];
-    for (uint32_t k = 0; k < voiceCount; ++k)
-        speed[k] = modulators[k].Step();
-
-    float L = left, R = right;
-    if (gritAmount > 1e-5f)
+__m128 Ensemble::Step (__m128 leftRight, float noise, float toneIn, float gritIn) noexcept
+{
+    switch (model)
     {
-        const float e = gritAmount * (noise * noiseLevel);
+        case 0: return StepModel<0> (leftRight, noise, toneIn, gritIn);
+        case 1: return StepModel<1> (leftRight, noise, toneIn, gritIn);
+        case 2: return StepModel<2> (leftRight, noise, toneIn, gritIn);
+        case 3: return StepModel<3> (leftRight, noise, toneIn, gritIn);
+        case 4: return StepModel<4> (leftRight, noise, toneIn, gritIn);
+        case 5: return StepModel<5> (leftRight, noise, toneIn, gritIn);
+        case 6: return StepModel<6> (leftRight, noise, toneIn, gritIn);
+        case 7: return StepModel<7> (leftRight, noise, toneIn, gritIn);
+        case 8: return StepModel<8> (leftRight, noise, toneIn, gritIn);
+        default: return leftRight;
+    }
+}
+
+// The model's recipe fixes its voices, their waveforms and its chain lengths,
+// so every such test is made at compile time.
+template <EnsembleModel M>
+__m128 Ensemble::StepModel (__m128 leftRight, float noise, float toneIn, float gritIn) noexcept
+{
+    constexpr const recipe_t& r = kRecipes[M];
+    static_assert (r.voiceSections <= 3 && r.fullSections == 1 && r.zeroSections <= 1);
+    static_assert (r.voices == (M <= 2 ? 4u : (M == 3 || M == 5 || M == 6) ? 3u : 2u));
+    // Only a unit whose build did not complete can lack its voices.
+    if (voiceCount != r.voices)
+        return leftRight;
+
+    float L = _mm_cvtss_f32 (leftRight);
+    float R = _mm_cvtss_f32 (_mm_shuffle_ps (leftRight, leftRight, _MM_SHUFFLE (1, 1, 1, 1)));
+    if (gritIn > 1e-5f)
+    {
+        const float e = gritIn * (noise * noiseLevel);
         L += e;
         R += e;
     }
 
-    struct voices_t
-    {
-        EnsDelayLine* lines;
-        const double* speed;
-        // The voice lines are built without the crossing fade.
-        float Process (uint32_t k, float x) const noexcept
-        {
-            lines[k].MoveRead (speed[k]);
-            return lines[k].ProcessUnfaded (x);
-        }
-    } d { delayLines.data(), speed };
+    // Each voice's read head moves just before the voice reads.
+    EnsModulator* const m = modulators.data();
+    EnsDelayLine* const d = delayLines.data();
     float outL = 0.0f, outR = 0.0f;
-    switch (model)
+    if constexpr (M <= 2)
     {
-        case 0:
-        case 1:
-        case 2:
+        const float v0 = Voice<M, 0> (m, d, L), v1 = Voice<M, 1> (m, d, L);
+        const float v2 = Voice<M, 2> (m, d, R), v3 = Voice<M, 3> (m, d, R);
+        outL = v0 + v1;
+        outR = v2 + v3;
+    }
+    else if constexpr (M == 3)
+    {
+        const float v0 = Voice<M, 0> (m, d, L), v1 = Voice<M, 1> (m, d, R);
+        const float v2 = Voice<M, 2> (m, d, 0.5f * (L + R));
+        outL = v0 + 0.2f * (v1 - v0) + 0.5f * v2;
+        outR = v1 + 0.2f * (v0 - v1) - 0.5f * v2;
+    }
+    else if constexpr (M == 4)
+    {
+        const float v0 = Voice<M, 0> (m, d, L), v1 = Voice<M, 1> (m, d, R);
+        outL = 2.0f * v0 + 0.3f * v1;
+        outR = 0.3f * v0 + 2.0f * v1;
+    }
+    else if constexpr (M == 5 || M == 6)
+    {
+        const float v0 = Voice<M, 0> (m, d, L + R);
+        const float v1 = Voice<M, 1> (m, d, 1.2f * L + 0.8f * R);
+        const float v2 = Voice<M, 2> (m, d, 0.8f * L + 1.2f * R);
+        if constexpr (M == 5)
         {
-            const float v0 = d.Process (0, L), v1 = d.Process (1, L);
-            const float v2 = d.Process (2, R), v3 = d.Process (3, R);
-            outL = v0 + v1;
-            outR = v2 + v3;
-            break;
+            outL = v0 + 0.6f * v1 - 0.1f * v2;
+            outR = v0 - 0.1f * v1 + 0.6f * v2;
         }
-        case 3:
+        else
         {
-            const float v0 = d.Process (0, L), v1 = d.Process (1, R), v2 = d.Process (2, 0.5f * (L + R));
-            outL = v0 + 0.2f * (v1 - v0) + 0.5f * v2;
-            outR = v1 + 0.2f * (v0 - v1) - 0.5f * v2;
-            break;
+            outL = 0.6f * v0 + 0.55f * v1 + 0.35f * v2;
+            outR = 0.5f * v0 + 0.25f * v1 + 0.75f * v2;
         }
-        case 4:
-        {
-            const float v0 = d.Process (0, L), v1 = d.Process (1, R);
-            outL = 2.0f * v0 + 0.3f * v1;
-            outR = 0.3f * v0 + 2.0f * v1;
-            break;
-        }
-        case 5:
-        case 6:
-        {
-            const float v0 = d.Process (0, L + R);
-            const float v1 = d.Process (1, 1.2f * L + 0.8f * R);
-            const float v2 = d.Process (2, 0.8f * L + 1.2f * R);
-            if (model == 5)
-            {
-                outL = v0 + 0.6f * v1 - 0.1f * v2;
-                outR = v0 - 0.1f * v1 + 0.6f * v2;
-            }
-            else
-            {
-                outL = 0.6f * v0 + 0.55f * v1 + 0.35f * v2;
-                outR = 0.5f * v0 + 0.25f * v1 + 0.75f * v2;
-            }
-            break;
-        }
-        case 7:
-        {
-            const float v0 = d.Process (0, L), v1 = d.Process (1, R);
-            outL = 0.8f * v0 + 0.2f * L;
-            outR = 0.8f * v1 + 0.2f * R;
-            break;
-        }
-        default:
-        {
-            const float v0 = d.Process (0, L), v1 = d.Process (1, R);
-            outL = v0 + L;
-            outR = v1 + R;
-            break;
-        }
+    }
+    else if constexpr (M == 7)
+    {
+        const float v0 = Voice<M, 0> (m, d, L), v1 = Voice<M, 1> (m, d, R);
+        outL = 0.8f * v0 + 0.2f * L;
+        outR = 0.8f * v1 + 0.2f * R;
+    }
+    else
+    {
+        const float v0 = Voice<M, 0> (m, d, L), v1 = Voice<M, 1> (m, d, R);
+        outL = v0 + L;
+        outR = v1 + R;
     }
 
     // The three chains and the tone blend keep (left, right) in one register
     // between sections: the same operations per lane as the scalar form.
-    const __m128 voiced = RunChain (voiceChain, _mm_setr_ps (outL, outR, 0.0f, 0.0f));
-    const __m128 f = RunChain (fullToneChain, voiced);
-    const __m128 z = RunChain (zeroToneChain, voiced);
+    __m128 voiced = _mm_setr_ps (outL, outR, 0.0f, 0.0f);
+    EnsFilter* const vc = voiceChain.data();
+    for (uint32_t i = 0; i < r.voiceSections; ++i)
+        voiced = SectionStep (vc[i], laneCoefs[i], voiced);
+    const __m128 f = SectionStep (fullToneChain[0], laneCoefs[r.voiceSections], voiced);
+    __m128 z = voiced;
+    if constexpr (r.zeroSections > 0)
+        z = SectionStep (zeroToneChain[0], laneCoefs[r.voiceSections + 1], voiced);
 
-    const float t = tone;
+    const float t = toneIn;
     const __m128 mix = _mm_add_ps (f, _mm_mul_ps (_mm_set1_ps (t), _mm_sub_ps (z, f)));
     const float g = t < 0.5f ? toneGain100 + 2.0f * t * (toneGain50 - toneGain100)
                              : toneGain0 + (2.0f - 2.0f * t) * (toneGain50 - toneGain0);
-    const __m128 out = _mm_mul_ps (_mm_set1_ps (g), mix);
-    left = _mm_cvtss_f32 (out);
-    right = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, _MM_SHUFFLE (1, 1, 1, 1)));
+    return _mm_mul_ps (_mm_set1_ps (g), mix);
 }
 
 void Ensemble::Clear() noexcept

@@ -27,6 +27,9 @@ public:
 
     // One sample step; noise in -1..1. A unit without a model passes its input.
     void Tick (float& left, float& right, float noise) noexcept;
+    // Tick on (left, right) in the low lanes of a register (the high lanes are
+    // don't-care), with the tone and grit amount given instead of the members.
+    __m128 Step (__m128 leftRight, float noise, float toneIn, float gritIn) noexcept;
     // Zeroes the audio history (delay lines and filter states); keeps positions and phases.
     void Clear() noexcept;
 
@@ -50,5 +53,12 @@ public:
     float toneGain0 = 1.0f;
     float toneGain50 = 1.0f;
     float toneGain100 = 1.0f;
+    // The chain sections' coefficients (b0, b1, b2, na1, na2, invA0), each in four
+    // lanes: the voice sections, then the full-tone and the zero-tone section.
+    alignas (16) float laneCoefs[5][6][4] {};
+
+private:
+    template <EnsembleModel M>
+    __m128 StepModel (__m128 leftRight, float noise, float toneIn, float gritIn) noexcept;
 };
 } // namespace stillwater

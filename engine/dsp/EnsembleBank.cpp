@@ -49,49 +49,39 @@ void ProcessEnsembleChorus (std::vector<Ensemble>& units, const float* gritTable
     const float tone = 1.0f - c.tone;
     const float gritAmount = std::min (1.0f, std::max (0.0f, c.grit - 0.5f));
     const halo_split_t h = SplitHalo (c.halo);
-    // Only the units that run this frame read their controls.
-    for (int k : { h.i, h.j, h.third })
-        if (k >= 0)
-        {
-            units[(size_t) k].tone = tone;
-            units[(size_t) k].gritAmount = gritAmount;
-        }
 
     const float dryL = left, dryR = right;
     const float a = c.grit < 0.5f ? 0.5f * c.grit : 0.75f - 0.5f * (2.0f - 2.0f * c.grit);
     const float sL = ws_lut_read (gritTable, 1.02f * dryL);
     const float sR = ws_lut_read (gritTable, 1.02f * dryR);
-    const float preL = dryL + a * (sL - dryL);
-    const float preR = dryR + a * (sR - dryR);
+    // From here (left, right) ride in the low lanes of one register: the same
+    // operations per lane as the scalar form.
+    const __m128 dry = _mm_setr_ps (dryL, dryR, 0.0f, 0.0f);
+    const __m128 pre = _mm_add_ps (dry, _mm_mul_ps (_mm_set1_ps (a), _mm_sub_ps (_mm_setr_ps (sL, sR, 0.0f, 0.0f), dry)));
 
     const float n = (noiseU - 0.5f) + (noiseU - 0.5f);
 
-    float aL = preL, aR = preR;
-    units[(size_t) h.i].Tick (aL, aR, n);
-    float bL = aL, bR = aR;
+    // The units that run this frame take the controls as arguments.
+    Ensemble* const u = units.data();
+    const __m128 ua = u[h.i].Step (pre, n, tone, gritAmount);
+    __m128 ub = ua;
     if (h.j != h.i)
-    {
-        bL = preL;
-        bR = preR;
-        units[(size_t) h.j].Tick (bL, bR, n);
-    }
+        ub = u[h.j].Step (pre, n, tone, gritAmount);
     if (h.third >= 0)
-    {
-        float tL = preL, tR = preR;
-        units[(size_t) h.third].Tick (tL, tR, n);
-    }
+        u[h.third].Step (pre, n, tone, gritAmount);
 
-    float eL = aL + h.f * (bL - aL);
-    float eR = aR + h.f * (bR - aR);
+    __m128 e = _mm_add_ps (ua, _mm_mul_ps (_mm_set1_ps (h.f), _mm_sub_ps (ub, ua)));
 
     if (c.invertedMono > 1e-5f)
     {
+        const float eL = _mm_cvtss_f32 (e);
+        const float eR = _mm_cvtss_f32 (_mm_shuffle_ps (e, e, _MM_SHUFFLE (1, 1, 1, 1)));
         const float m = (eL - 0.8f * eR) * 0.93f;
-        eL += c.invertedMono * (m - eL);
-        eR += c.invertedMono * (m - eR);
+        e = _mm_add_ps (e, _mm_mul_ps (_mm_set1_ps (c.invertedMono), _mm_sub_ps (_mm_set1_ps (m), e)));
     }
 
-    left = dryL + c.mix * (eL - dryL);
-    right = dryR + c.mix * (eR - dryR);
+    const __m128 out = _mm_add_ps (dry, _mm_mul_ps (_mm_set1_ps (c.mix), _mm_sub_ps (e, dry)));
+    left = _mm_cvtss_f32 (out);
+    right = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, _MM_SHUFFLE (1, 1, 1, 1)));
 }
 } // namespace stillwater
