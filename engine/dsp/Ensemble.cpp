@@ -8,22 +8,23 @@ using namespace ensemble_recipes;
 
 namespace
 {
-// One section on (left, right) in the low lanes, its coefficients already in
-// four lanes: the operations and order of StereoDf1StepPacked.
-inline __m128 SectionStep (EnsFilter& s, const float (&c)[6][4], __m128 x) noexcept
+// One section on x = (left, right) in the low lanes, its coefficients already in
+// four lanes: the operations and order of StereoDf1StepPacked. in holds the
+// input's history (x1 in lanes 0-1, x2 in 2-3), slot this section's output
+// history. The output comes back in y; the output's history before this step is
+// returned, as the next section's input history.
+inline __m128 SectionStep (const float (&c)[6][4], __m128 x, __m128 in, float* slot, __m128& y) noexcept
 {
-    const __m128 X1 = LoadPair (s.x1), X2 = LoadPair (s.x2), Y1 = LoadPair (s.y1), Y2 = LoadPair (s.y2);
+    const __m128 out = _mm_load_ps (slot);
+    const __m128 X2 = _mm_movehl_ps (in, in), Y2 = _mm_movehl_ps (out, out);
     __m128 acc = _mm_mul_ps (_mm_load_ps (c[0]), x);
-    acc = _mm_add_ps (acc, _mm_mul_ps (_mm_load_ps (c[1]), X1));
+    acc = _mm_add_ps (acc, _mm_mul_ps (_mm_load_ps (c[1]), in));
     acc = _mm_add_ps (acc, _mm_mul_ps (_mm_load_ps (c[2]), X2));
-    acc = _mm_add_ps (acc, _mm_mul_ps (_mm_load_ps (c[3]), Y1));
+    acc = _mm_add_ps (acc, _mm_mul_ps (_mm_load_ps (c[3]), out));
     acc = _mm_add_ps (acc, _mm_mul_ps (_mm_load_ps (c[4]), Y2));
-    const __m128 y = _mm_mul_ps (_mm_load_ps (c[5]), acc);
-    StorePair (s.x2, X1);
-    StorePair (s.x1, x);
-    StorePair (s.y2, Y1);
-    StorePair (s.y1, y);
-    return y;
+    y = _mm_mul_ps (_mm_load_ps (c[5]), acc);
+    _mm_store_ps (slot, _mm_movelh_ps (y, out));
+    return out;
 }
 
 void SetLanes (float (&c)[6][4], const EnsFilter& s) noexcept
@@ -223,13 +224,17 @@ __m128 Ensemble::StepModel (__m128 leftRight, float noise, float toneIn, float g
     // The three chains and the tone blend keep (left, right) in one register
     // between sections: the same operations per lane as the scalar form.
     __m128 voiced = _mm_setr_ps (outL, outR, 0.0f, 0.0f);
-    EnsFilter* const vc = voiceChain.data();
+    __m128 in = _mm_load_ps (history[0]);
+    _mm_store_ps (history[0], _mm_movelh_ps (voiced, in));
     for (uint32_t i = 0; i < r.voiceSections; ++i)
-        voiced = SectionStep (vc[i], laneCoefs[i], voiced);
-    const __m128 f = SectionStep (fullToneChain[0], laneCoefs[r.voiceSections], voiced);
-    __m128 z = voiced;
+    {
+        const __m128 x = voiced;
+        in = SectionStep (laneCoefs[i], x, in, history[1 + i], voiced);
+    }
+    __m128 f, z = voiced;
+    SectionStep (laneCoefs[r.voiceSections], voiced, in, history[1 + r.voiceSections], f);
     if constexpr (r.zeroSections > 0)
-        z = SectionStep (zeroToneChain[0], laneCoefs[r.voiceSections + 1], voiced);
+        SectionStep (laneCoefs[r.voiceSections + 1], voiced, in, history[2 + r.voiceSections], z);
 
     const float t = toneIn;
     const __m128 mix = _mm_add_ps (f, _mm_mul_ps (_mm_set1_ps (t), _mm_sub_ps (z, f)));
@@ -245,5 +250,8 @@ void Ensemble::Clear() noexcept
     for (auto* chain : { &voiceChain, &fullToneChain, &zeroToneChain })
         for (auto& s : *chain)
             s.ClearState();
+    for (auto& slot : history)
+        for (float& v : slot)
+            v = 0.0f;
 }
 } // namespace stillwater

@@ -56,6 +56,12 @@ public:
     // The chain sections' coefficients (b0, b1, b2, na1, na2, invA0), each in four
     // lanes: the voice sections, then the full-tone and the zero-tone section.
     alignas (16) float laneCoefs[5][6][4] {};
+    // The chains' audio history, one slot per signal: (left, right) one sample back
+    // in lanes 0-1, two samples back in lanes 2-3. Slot 0 is the voice chain's input,
+    // slot 1 + k the output of voice section k, then the full-tone and zero-tone
+    // outputs. A section's input history is the slot before it, so it is kept once
+    // (the sections' own x1..y2 fields stay unused here).
+    alignas (16) float history[6][4] {};
 
 private:
     template <EnsembleModel M>
