@@ -30,19 +30,6 @@ void ClearEnsembles (std::vector<Ensemble>& units) noexcept
         u.Clear();
 }
 
-halo_split_t SplitHalo (float halo) noexcept
-{
-    // !(h > 0) also takes NaN to 0 before the truncation.
-    const float h = ! (halo > 0.0f) ? 0.0f : std::min (halo, 8.0f);
-    halo_split_t s;
-    s.i = (int) h;
-    s.j = s.i + 1 < 8 ? s.i + 1 : 8;
-    s.f = std::min (1.0f, std::max (0.0f, h - (float) s.i));
-    if (s.i + 1 < 8 && s.f > 1e-5f)
-        s.third = (s.f >= 0.5f || s.i == 0) ? s.j + 1 : s.i - 1;
-    return s;
-}
-
 void ProcessEnsembleChorus (std::vector<Ensemble>& units, const float* gritTable, const ensemble_controls_t& c,
                             float noiseU, float& left, float& right) noexcept
 {

@@ -1,6 +1,7 @@
 #pragma once
 // The chorus stage: nine ensemble units (unit k has model k), their rebuild
 // for a rate, and the per-frame halo crossfade with inverted mono and mix.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -33,7 +34,18 @@ struct halo_split_t
     float f = 0.0f;
 };
 // Halo clamped to 0..8, NaN taken as 0.
-halo_split_t SplitHalo (float halo) noexcept;
+inline halo_split_t SplitHalo (float halo) noexcept
+{
+    // !(h > 0) also takes NaN to 0 before the truncation.
+    const float h = ! (halo > 0.0f) ? 0.0f : std::min (halo, 8.0f);
+    halo_split_t s;
+    s.i = (int) h;
+    s.j = s.i + 1 < 8 ? s.i + 1 : 8;
+    s.f = std::min (1.0f, std::max (0.0f, h - (float) s.i));
+    if (s.i + 1 < 8 && s.f > 1e-5f)
+        s.third = (s.f >= 0.5f || s.i == 0) ? s.j + 1 : s.i - 1;
+    return s;
+}
 
 // One frame of the chorus stage, in place. The caller gates it on mix > 1e-5 and
 // draws noiseU (0..1) only when it runs. units must hold nine units.
