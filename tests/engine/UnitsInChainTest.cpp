@@ -23,9 +23,12 @@ using fingerprint_t = std::vector<double>;
 fingerprint_t VoiceState (const FiligreeAudioProcessor& p)
 {
     fingerprint_t f;
-    for (const auto& filter : p.formantBank->filters)
+    for (int k = 0; k < FormantBank::kFilters; ++k)
+    {
+        const auto state = p.formantBank->FilterState (k);
         for (int c = 0; c < 2; ++c)
-            f.insert (f.end(), { filter.state.x1[c], filter.state.x2[c], filter.state.y1[c], filter.state.y2[c] });
+            f.insert (f.end(), { state.x1[c], state.x2[c], state.y1[c], state.y2[c] });
+    }
     return f;
 }
 
