@@ -77,7 +77,6 @@ OptoPhaser::OptoPhaser (uint64_t rate_, bool highQuality_) : rate (rate_), highQ
             const auto f = (float) (t.lo * std::pow (t.hi / t.lo, x));
             const float twoQ = Lerp (t.twoQStart, t.twoQEnd, (float) i / 15.0f);
             const bandpass_coefs_t set = DesignBandpass (f, twoQ, rate);
-            stages[k].sets[(size_t) i] = stages[k + 4].sets[(size_t) i] = set;
             const float values[6] = { set.b1, set.b2, set.na1, set.na2, set.a0, set.b0 };
             for (int j = 0; j < 6; ++j)
                 stageSets[j][i][k] = values[j];
@@ -174,13 +173,11 @@ void OptoPhaser::Tick (float& left, float& right, float mix, float noise, bool l
 
     SetStagePositions();
 
+    // High quality runs the loop once ahead for its feedback taps only, then
+    // again from the same history.
     if (highQuality)
-    {
-        SaveLoopState();
-        RunLoop (v);
-        RestoreLoopState();
-    }
-    RunLoop (v);
+        RunLoop<false> (v);
+    RunLoop<true> (v);
 
     double h[2][2]; // [channel][tap]
     for (int c = 0; c < 2; ++c)
@@ -226,7 +223,7 @@ void OptoPhaser::SetStagePositions() noexcept
             p = 0.0f;
         else if (p > 1.0f)
             p = 1.0f;
-        const float delta = p - stages[4 * c].position;
+        const float delta = p - stagePosition[c];
         if ((delta < 0.0f ? -delta : delta) <= SweptBandpass<1>::kPositionEpsilon)
             continue;
         const float q = p * (float) (SweptBandpass<1>::kSets - 1);
@@ -253,8 +250,7 @@ void OptoPhaser::SetStagePositions() noexcept
             }
         }
         _mm_store_ps (out[6], _mm_div_ps (_mm_set1_ps (1.0f), _mm_load_ps (out[4])));
-        for (int s = 0; s < 4; ++s)
-            stages[4 * c + s].position = p;
+        stagePosition[c] = p;
         moved = true;
     }
     if (! moved)
@@ -269,127 +265,113 @@ void OptoPhaser::SetStagePositions() noexcept
 
 namespace
 {
-// One band-pass stage for both channels (lanes 0 and 1), its state kept in the
-// left and right stage records; the operations of SweptBandpass::Tick in order.
-inline __m128 TickStagePair (SweptBandpass<1>& left, SweptBandpass<1>& right, const float (*coefs)[8], int k,
-                             __m128 x) noexcept
+// One band-pass stage for both channels (lanes 0 and 1); hx holds (x1, x2) and
+// hy (y1, y2) as (left, right) pairs. The operations of SweptBandpass::Tick in
+// order. Without commit the history stays as it was.
+template <bool kCommit>
+inline __m128 TickStagePair (float* hx, float* hy, const float (*coefs)[8], int k, __m128 x) noexcept
 {
     using stillwater::LoadPair;
-    const __m128 A = _mm_loadu_ps (left.state.x1), B = _mm_loadu_ps (right.state.x1); // x1, x2, y1, y2
-    const __m128 lo = _mm_unpacklo_ps (A, B), hi = _mm_unpackhi_ps (A, B);
-    const __m128 X1 = lo, X2 = _mm_movehl_ps (lo, lo), Y1 = hi, Y2 = _mm_movehl_ps (hi, hi);
+    const __m128 X = _mm_load_ps (hx), Y = _mm_load_ps (hy);
     const int i = 2 * k;
     __m128 acc = _mm_mul_ps (LoadPair (coefs[5] + i), x);
-    acc = _mm_add_ps (acc, _mm_mul_ps (LoadPair (coefs[0] + i), X1));
-    acc = _mm_add_ps (acc, _mm_mul_ps (LoadPair (coefs[1] + i), X2));
-    acc = _mm_add_ps (acc, _mm_mul_ps (LoadPair (coefs[2] + i), Y1));
-    acc = _mm_add_ps (acc, _mm_mul_ps (LoadPair (coefs[3] + i), Y2));
+    acc = _mm_add_ps (acc, _mm_mul_ps (LoadPair (coefs[0] + i), X));
+    acc = _mm_add_ps (acc, _mm_mul_ps (LoadPair (coefs[1] + i), _mm_movehl_ps (X, X)));
+    acc = _mm_add_ps (acc, _mm_mul_ps (LoadPair (coefs[2] + i), Y));
+    acc = _mm_add_ps (acc, _mm_mul_ps (LoadPair (coefs[3] + i), _mm_movehl_ps (Y, Y)));
     const __m128 y = _mm_mul_ps (LoadPair (coefs[6] + i), acc);
-    const __m128 newLo = _mm_movelh_ps (x, X1), newHi = _mm_movelh_ps (y, Y1);
-    _mm_storeu_ps (left.state.x1, _mm_shuffle_ps (newLo, newHi, _MM_SHUFFLE (2, 0, 2, 0)));
-    _mm_storeu_ps (right.state.x1, _mm_shuffle_ps (newLo, newHi, _MM_SHUFFLE (3, 1, 3, 1)));
+    if constexpr (kCommit)
+    {
+        _mm_store_ps (hx, _mm_movelh_ps (x, X));
+        _mm_store_ps (hy, _mm_movelh_ps (y, Y));
+    }
     return y;
 }
 
 // Slew for both channels: y < lo ? lo : (y > hi ? hi : y), then the blend.
-inline __m128 SlewPair (OptoPhaser::slew_t& s, __m128 y) noexcept
+inline __m128 SlewPair (const OptoPhaser::slew_t& s, __m128& state, __m128 y) noexcept
 {
-    const __m128 state = stillwater::LoadPair (s.state), step = _mm_set1_ps (s.step);
+    const __m128 step = _mm_set1_ps (s.step);
     const __m128 lo = _mm_sub_ps (state, step), hi = _mm_add_ps (state, step);
     const __m128 aboveHi = _mm_cmpgt_ps (y, hi);
     const __m128 upper = _mm_or_ps (_mm_and_ps (aboveHi, hi), _mm_andnot_ps (aboveHi, y));
     const __m128 belowLo = _mm_cmplt_ps (y, lo);
     const __m128 l = _mm_or_ps (_mm_and_ps (belowLo, lo), _mm_andnot_ps (belowLo, upper));
-    const __m128 out = _mm_add_ps (l, _mm_mul_ps (_mm_sub_ps (y, l), _mm_set1_ps (s.blend)));
-    stillwater::StorePair (s.state, out);
-    return out;
+    state = _mm_add_ps (l, _mm_mul_ps (_mm_sub_ps (y, l), _mm_set1_ps (s.blend)));
+    return state;
 }
 
 // (y + ((1 + lift) * s - y) * drive) * g, then the tap smoother; returns the tap.
-inline __m128 TapPair (OptoPhaser::one_pole_t& tap, __m128 y, __m128 s, float lift, __m128 drive, __m128 g,
+inline __m128 TapPair (float coef, __m128& state, __m128 y, __m128 s, float lift, __m128 drive, __m128 g,
                        __m128& a) noexcept
 {
     const __m128 scaled = _mm_mul_ps (_mm_add_ps (_mm_set1_ps (1.0f), _mm_set1_ps (lift)), s);
     a = _mm_mul_ps (_mm_add_ps (y, _mm_mul_ps (_mm_sub_ps (scaled, y), drive)), g);
-    const __m128 state = stillwater::LoadPair (tap.state);
-    const __m128 next = _mm_add_ps (state, _mm_mul_ps (_mm_set1_ps (tap.coef), _mm_sub_ps (a, state)));
-    stillwater::StorePair (tap.state, next);
-    return next;
+    state = _mm_add_ps (state, _mm_mul_ps (_mm_set1_ps (coef), _mm_sub_ps (a, state)));
+    return state;
 }
 } // namespace
 
+template <bool kCommit>
 void OptoPhaser::RunLoop (const float v[2]) noexcept
 {
     // Both channels in the lanes of one register; the channels never meet in
     // the loop, and every operation is the scalar one in the same order.
+    using stillwater::LoadPair;
     const float fbA = controls[kFeedbackA].current, fbB = controls[kFeedbackB].current;
     const float drive = controls[kDrive].current;
     const float g = Lerp (0.91f, 0.963f, drive);
     const __m128 D = _mm_set1_ps (drive), G = _mm_set1_ps (g);
 
-    const __m128 f = _mm_add_ps (_mm_mul_ps (stillwater::LoadPair (feedbackTapA), _mm_set1_ps (fbA)),
-                                 _mm_mul_ps (stillwater::LoadPair (feedbackTapB), _mm_set1_ps (fbB)));
+    __m128 slewStateA = LoadPair (slewA.state), slewStateB = LoadPair (slewB.state);
+    __m128 tapStateA = LoadPair (tapA.state), tapStateB = LoadPair (tapB.state);
+
+    const __m128 f = _mm_add_ps (_mm_mul_ps (LoadPair (feedbackTapA), _mm_set1_ps (fbA)),
+                                 _mm_mul_ps (LoadPair (feedbackTapB), _mm_set1_ps (fbB)));
     alignas (16) float fs[4];
     _mm_store_ps (fs, f);
     const __m128 q = _mm_setr_ps (stillwater::ws_lut_read (stillwater::softclip_lut, fs[0]),
                                   stillwater::ws_lut_read (stillwater::softclip_lut, fs[1]), 0.0f, 0.0f);
-    const __m128 in0 = _mm_sub_ps (stillwater::LoadPair (v), _mm_add_ps (f, _mm_mul_ps (_mm_sub_ps (q, f), D)));
+    const __m128 in0 = _mm_sub_ps (LoadPair (v), _mm_add_ps (f, _mm_mul_ps (_mm_sub_ps (q, f), D)));
 
-    const __m128 y0 = TickStagePair (stages[0], stages[4], pairCoefs, 0, in0);
-    const __m128 sA = SlewPair (slewA, y0);
+    const __m128 y0 = TickStagePair<kCommit> (stageX[0], stageY[0], pairCoefs, 0, in0);
+    const __m128 sA = SlewPair (slewA, slewStateA, y0);
     __m128 a1;
-    stillwater::StorePair (feedbackTapA, TapPair (tapA, y0, sA, slewA.lift, D, G, a1));
+    stillwater::StorePair (feedbackTapA, TapPair (tapA.coef, tapStateA, y0, sA, slewA.lift, D, G, a1));
 
-    __m128 y = TickStagePair (stages[1], stages[5], pairCoefs, 1, a1);
-    y = TickStagePair (stages[2], stages[6], pairCoefs, 2, y);
-    const __m128 y3 = TickStagePair (stages[3], stages[7], pairCoefs, 3, y);
-    const __m128 sB = SlewPair (slewB, y3);
+    __m128 y = TickStagePair<kCommit> (stageX[1], stageY[1], pairCoefs, 1, a1);
+    y = TickStagePair<kCommit> (stageX[2], stageY[2], pairCoefs, 2, y);
+    const __m128 y3 = TickStagePair<kCommit> (stageX[3], stageY[3], pairCoefs, 3, y);
+    const __m128 sB = SlewPair (slewB, slewStateB, y3);
     __m128 a2;
-    stillwater::StorePair (feedbackTapB, TapPair (tapB, y3, sB, slewB.lift, D, G, a2));
-}
+    stillwater::StorePair (feedbackTapB, TapPair (tapB.coef, tapStateB, y3, sB, slewB.lift, D, G, a2));
 
-// Every piece of loop state with its saved copy, so saving and restoring can
-// never cover different fields.
-template <typename Phaser, typename Fn>
-static void ForEachLoopState (Phaser& p, Fn&& fn) noexcept
-{
-    for (auto& s : p.stages)
-        fn (s.state, s.saved);
-    for (int c = 0; c < 2; ++c)
+    if constexpr (kCommit)
     {
-        fn (p.tapA.state[c], p.tapA.saved[c]);
-        fn (p.tapB.state[c], p.tapB.saved[c]);
-        fn (p.slewA.state[c], p.slewA.saved[c]);
-        fn (p.slewB.state[c], p.slewB.saved[c]);
+        stillwater::StorePair (slewA.state, slewStateA);
+        stillwater::StorePair (slewB.state, slewStateB);
+        stillwater::StorePair (tapA.state, tapStateA);
+        stillwater::StorePair (tapB.state, tapStateB);
     }
-}
-
-void OptoPhaser::SaveLoopState() noexcept
-{
-    ForEachLoopState (*this, [] (const auto& live, auto& saved) { saved = live; });
-}
-
-void OptoPhaser::RestoreLoopState() noexcept
-{
-    ForEachLoopState (*this, [] (auto& live, const auto& saved) { live = saved; });
 }
 
 void OptoPhaser::ClearHistory() noexcept
 {
     for (auto* p : { &tapA, &tapB })
         for (int c = 0; c < 2; ++c)
-            p->state[c] = p->saved[c] = 0.0f;
+            p->state[c] = 0.0f;
     for (int c = 0; c < 2; ++c)
     {
         inputFilter.state[c] = 0.0f;
         dcA.state[c] = dcB.state[c] = 0.0;
         feedbackTapA[c] = feedbackTapB[c] = 0.0f;
     }
-    for (auto& s : stages)
-        s.state = {};
+    for (int k = 0; k < 4; ++k)
+        for (int j = 0; j < 4; ++j)
+            stageX[k][j] = stageY[k][j] = 0.0f;
     for (auto* s : { &slewA, &slewB })
         for (int c = 0; c < 2; ++c)
-            s->state[c] = s->saved[c] = 0.0f;
+            s->state[c] = 0.0f;
 }
 
 void OptoPhaser::Clear() noexcept

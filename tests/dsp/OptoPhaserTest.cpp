@@ -301,11 +301,16 @@ TEST (OptoPhaser, ClearSilencesTheHistoryAndKeepsOscillatorsAndControls)
     }
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ (p.cachedInputs[i], before.cachedInputs[i]);
-    for (int k = 0; k < 8; ++k)
+    for (int c = 0; c < 2; ++c)
+        EXPECT_EQ (p.stagePosition[c], before.stagePosition[c]);
+    for (int k = 0; k < 4; ++k)
     {
-        EXPECT_EQ (p.stages[k].position, before.stages[k].position);
-        EXPECT_EQ (p.stages[k].sets[7].b0, before.stages[k].sets[7].b0);
-        EXPECT_EQ (p.stages[k].state.y1[0], 0.0f);
+        EXPECT_EQ (p.stageSets[5][7][k], before.stageSets[5][7][k]);
+        for (int j = 0; j < 4; ++j)
+        {
+            EXPECT_EQ (p.stageX[k][j], 0.0f);
+            EXPECT_EQ (p.stageY[k][j], 0.0f);
+        }
     }
     for (float v : p.DisplayValues())
         EXPECT_EQ (v, 0.0f);
@@ -361,8 +366,12 @@ TEST (OptoPhaser, HighQualitySecondRunDiffersOnlyByTheFreshTaps)
     EXPECT_EQ (hl, sl);
     EXPECT_EQ (hr, sr);
     EXPECT_NE (hl, fl);
-    for (int k = 0; k < 8; ++k)
-        EXPECT_EQ (hq.stages[k].state.y1[0], second.stages[k].state.y1[0]);
+    for (int k = 0; k < 4; ++k)
+        for (int j = 0; j < 4; ++j)
+        {
+            EXPECT_EQ (hq.stageX[k][j], second.stageX[k][j]);
+            EXPECT_EQ (hq.stageY[k][j], second.stageY[k][j]);
+        }
     EXPECT_EQ (hq.slewB.state[1], second.slewB.state[1]);
 }
 
@@ -383,7 +392,7 @@ TEST (OptoPhaser, NonFiniteValuesDoNotLatch)
         { "infinite input", [] (OptoPhaser&, float&, float& r) { r = INFINITY; }, 1 },
         { "huge input", [] (OptoPhaser&, float& l, float& r) { l = r = 3e38f; }, rate },
         { "NaN feedback tap", [] (OptoPhaser& p, float&, float&) { p.feedbackTapA[0] = NAN; }, 1 },
-        { "NaN stage state", [] (OptoPhaser& p, float&, float&) { p.stages[6].state.y2[0] = NAN; }, 1 },
+        { "NaN stage state", [] (OptoPhaser& p, float&, float&) { p.stageY[2][3] = NAN; }, 1 },
         { "infinite DC state", [] (OptoPhaser& p, float&, float&) { p.dcB.state[1] = INFINITY; }, 1 },
         { "NaN slew state", [] (OptoPhaser& p, float&, float&) { p.slewA.state[0] = NAN; }, 1 },
     };

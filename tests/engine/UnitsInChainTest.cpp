@@ -55,8 +55,8 @@ fingerprint_t PhaserState (const FiligreeAudioProcessor& p)
 {
     const auto& o = *p.optoPhaser;
     fingerprint_t f { o.lfoPhase, o.ripplePhase, o.position[0], o.position[1], o.feedbackTapA[0], o.feedbackTapB[1] };
-    for (const auto& stage : o.stages)
-        f.insert (f.end(), { stage.state.x1[0], stage.state.y1[0] });
+    for (int k = 0; k < 4; ++k)
+        f.insert (f.end(), { o.stageX[k][0], o.stageX[k][1], o.stageY[k][0], o.stageY[k][1] });
     return f;
 }
 
