@@ -9,6 +9,10 @@ namespace
 {
 inline float Lerp (float a, float b, float t) noexcept { return a + (b - a) * t; }
 
+// std::fmin as the C library gives it (a NaN yields the other value), without
+// the library call: a < b ? a : b otherwise.
+inline float MinOf (float a, float b) noexcept { return (a < b || b != b) ? a : b; }
+
 // NaN reads as lo.
 inline float Clamp (float x, float lo, float hi) noexcept { return ! (x > lo) ? lo : (x > hi ? hi : x); }
 
@@ -139,7 +143,7 @@ void OptoPhaser::Tick (float& left, float& right, float mix, float noise, bool l
     for (int c = 0; c < 2; ++c)
     {
         const float a = std::fabs (phi[c]);
-        const float tri = 0.95f * std::fmin (0.98f, 1.0f - 0.72f * a);
+        const float tri = 0.95f * MinOf (0.98f, 1.0f - 0.72f * a);
         const float par = 1.0f - phi[c] * phi[c];
         const float raw = (tri + (par - tri) * b) * span * ripple;
         // A target that is not a number keeps the previous position.
@@ -149,7 +153,7 @@ void OptoPhaser::Tick (float& left, float& right, float mix, float noise, bool l
         if (! overdrive)
             position[c] = target;
         else
-            position[c] = Clamp (std::fmin (position[c], target) + positionRelease * std::fabs (position[c] - target),
+            position[c] = Clamp (MinOf (position[c], target) + positionRelease * std::fabs (position[c] - target),
                                  0.01f, 0.98f);
     }
 
