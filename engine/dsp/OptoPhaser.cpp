@@ -98,7 +98,7 @@ OptoPhaser::OptoPhaser (uint64_t rate_, bool highQuality_) : rate (rate_), highQ
     rippleIncrement = 50.0 / (double) rate;
     positionRelease = HalfLifeCoef (0.02 * (double) rate);
     for (int c = 0; c < kNumControls; ++c)
-        controls[c].coef = HalfLifeCoef (kControlMs[c] * (double) rate / 1000.0);
+        controls.coef[c] = HalfLifeCoef (kControlMs[c] * (double) rate / 1000.0);
 
     // NaN caches make the first update run whatever its inputs.
     for (float& v : cachedInputs)
@@ -111,14 +111,13 @@ void OptoPhaser::Tick (float& left, float& right, float mix, float noise, bool l
     const float x[2] = { left, right };
     const float n = noise - 0.5f;
 
-    for (auto& c : controls)
-        c.Step();
-    const float shapeBlend = controls[kShapeBlend].current;
-    const float sweepDepth = controls[kSweepDepth].current;
-    const float spread = controls[kSpread].current;
-    const float drive = controls[kDrive].current;
-    const float gainA = controls[kGainA].current;
-    const float gainB = controls[kGainB].current;
+    controls.Step();
+    const float shapeBlend = controls.current[kShapeBlend];
+    const float sweepDepth = controls.current[kSweepDepth];
+    const float spread = controls.current[kSpread];
+    const float drive = controls.current[kDrive];
+    const float gainA = controls.current[kGainA];
+    const float gainB = controls.current[kGainB];
 
     float v[2] = { 0.7f * x[0], 0.7f * x[1] };
 
@@ -203,8 +202,8 @@ void OptoPhaser::Tick (float& left, float& right, float mix, float noise, bool l
 
     if (lastFrameOfBlock)
     {
-        display[0] = controls[kFeedbackA].current;
-        display[1] = controls[kFeedbackB].current;
+        display[0] = controls.current[kFeedbackA];
+        display[1] = controls.current[kFeedbackB];
         display[2] = gainA;
         display[3] = gainB;
     }
@@ -322,8 +321,8 @@ void OptoPhaser::RunLoop (const float v[2]) noexcept
     // Both channels in the lanes of one register; the channels never meet in
     // the loop, and every operation is the scalar one in the same order.
     using stillwater::LoadPair;
-    const float fbA = controls[kFeedbackA].current, fbB = controls[kFeedbackB].current;
-    const float drive = controls[kDrive].current;
+    const float fbA = controls.current[kFeedbackA], fbB = controls.current[kFeedbackB];
+    const float drive = controls.current[kDrive];
     const float g = Lerp (0.91f, 0.963f, drive);
     const __m128 D = _mm_set1_ps (drive), G = _mm_set1_ps (g);
 

@@ -8,19 +8,23 @@
 #include "engine/dsp/SweptBandpass.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
-// One-pole glide toward a target: the distance halves every time constant.
-struct SmoothedControl
+// One-pole glides toward targets, the distance halving every time constant;
+// N of them side by side (lane c of each field is control c), so that one
+// step runs them all in a few vector operations.
+template <size_t N>
+struct SmoothedControls
 {
-    float target = 0.0f;
-    float current = 0.0f;
-    float coef = 0.0f;
+    alignas (16) float target[N] {};
+    alignas (16) float current[N] {};
+    alignas (16) float coef[N] {};
 
-    float Step() noexcept
+    void Step() noexcept
     {
-        current = target + (current - target) * coef;
-        return current;
+        for (size_t c = 0; c < N; ++c)
+            current[c] = target[c] + (current[c] - target[c]) * coef[c];
     }
 };
 
@@ -108,7 +112,7 @@ public:
     float display[4] {};
     float lfoPhase = 0.0f;
     float lfoIncrement = 0.0f;
-    SmoothedControl controls[kNumControls];
+    SmoothedControls<kNumControls> controls;
     bool overdrive = false;
     float cachedInputs[5] {}; // speed, width, grit, mix, depth
     bool cachedOverdrive = false;

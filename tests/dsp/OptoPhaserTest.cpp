@@ -78,13 +78,13 @@ TEST (OptoPhaser, ControlsAndSweepFollowerHalveInTheirTimeConstants)
     const double ms[OptoPhaser::kNumControls] = { 20, 20, 20, 2, 2, 10, 10, 10 };
     for (int c = 0; c < OptoPhaser::kNumControls; ++c)
     {
-        SmoothedControl k = p.controls[c];
-        k.current = 0.0f;
-        k.target = 1.0f;
+        auto k = p.controls;
+        k.current[c] = 0.0f;
+        k.target[c] = 1.0f;
         const int n = (int) std::lround (ms[c] * rate / 1000.0);
         for (int i = 0; i < n; ++i)
             k.Step();
-        EXPECT_NEAR (k.current, 0.5f, 1e-4f) << "control " << c;
+        EXPECT_NEAR (k.current[c], 0.5f, 1e-4f) << "control " << c;
     }
     EXPECT_NEAR (std::pow (p.positionRelease, 0.02f * rate), 0.5f, 1e-4f);
 }
@@ -105,7 +105,8 @@ TEST (OptoPhaser, NearZeroMixIsAlmostDryAndFullMixKeepsMostOfTheDry)
 
     // With the tap gains at zero only the dry weight remains: 0.595 at full mix.
     OptoPhaser q = Settled (88200, 0.5f, 0.5f, 0.5f, 1.0f, 0.5f, false);
-    q.controls[OptoPhaser::kGainA] = q.controls[OptoPhaser::kGainB] = SmoothedControl {};
+    for (int c : { OptoPhaser::kGainA, OptoPhaser::kGainB })
+        q.controls.target[c] = q.controls.current[c] = q.controls.coef[c] = 0.0f;
     float l = 1.0f, r = -0.5f;
     q.Tick (l, r, 1.0f, 0.3f, false);
     EXPECT_NEAR (l, 0.595f, 1e-6f);
@@ -135,7 +136,7 @@ TEST (OptoPhaser, WidthOffsetsTheRightSweepByUpToHalfAPeriod)
     EXPECT_EQ (nl, nr);
 
     OptoPhaser wide = Settled (rate, 1.0f, 1.0f, 0.5f, 0.5f, 0.5f, false);
-    EXPECT_FLOAT_EQ (wide.controls[OptoPhaser::kSpread].current, 1.0f);
+    EXPECT_FLOAT_EQ (wide.controls.current[OptoPhaser::kSpread], 1.0f);
     const int half = (int) std::lround (1.0 / (double) wide.lfoIncrement);
     const auto [wl, wr] = SweepTrace (wide, 3 * half, 0.5f);
     float worst = 0.0f, apart = 0.0f;
@@ -262,9 +263,9 @@ TEST (OptoPhaser, DisplayHoldsTheControlsOfTheLastFrameOfABlock)
     EXPECT_EQ (shown[1], p.position[1]);
     for (int i = 0; i < 4; ++i)
     {
-        EXPECT_EQ (shown[(size_t) i + 2], p.controls[ids[i]].current);
+        EXPECT_EQ (shown[(size_t) i + 2], p.controls.current[ids[i]]);
         // Still gliding: the display shows the smoothed value, not the target.
-        EXPECT_NE (shown[(size_t) i + 2], p.controls[ids[i]].target);
+        EXPECT_NE (shown[(size_t) i + 2], p.controls.target[ids[i]]);
     }
     for (size_t i = 0; i < 2; ++i)
     {
@@ -296,8 +297,8 @@ TEST (OptoPhaser, ClearSilencesTheHistoryAndKeepsOscillatorsAndControls)
     EXPECT_EQ (p.lfoIncrement, before.lfoIncrement);
     for (int c = 0; c < OptoPhaser::kNumControls; ++c)
     {
-        EXPECT_EQ (p.controls[c].current, before.controls[c].current);
-        EXPECT_EQ (p.controls[c].target, before.controls[c].target);
+        EXPECT_EQ (p.controls.current[c], before.controls.current[c]);
+        EXPECT_EQ (p.controls.target[c], before.controls.target[c]);
     }
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ (p.cachedInputs[i], before.cachedInputs[i]);
