@@ -87,6 +87,12 @@ OptoPhaser::OptoPhaser (uint64_t rate_, bool highQuality_) : rate (rate_), highQ
         }
     }
 
+    // The step to the next set, as the interpolation would compute it.
+    for (int j = 0; j < 6; ++j)
+        for (int i = 0; i + 1 < SweptBandpass<1>::kSets; ++i)
+            for (int k = 0; k < 4; ++k)
+                stageSteps[j][i][k] = stageSets[j][i + 1][k] - stageSets[j][i][k];
+
     const auto makeSlew = [this] (slew_t& s, float p) {
         s.lift = 1.0f - p;
         s.blend = p * p;
@@ -217,8 +223,11 @@ void OptoPhaser::SetStagePositions() noexcept
 {
     // The four stages of a channel always move together, so one check and one
     // set index serve all four; each coefficient is interpolated for the four
-    // stages in one register with SweptBandpass::SetPosition's operations.
-    bool moved = false;
+    // stages in one register with SweptBandpass::SetPosition's operations,
+    // then interleaved with the other channel's into (left, right) pairs.
+    bool moved[2] { false, false }, exact[2] { false, false };
+    int k[2] { 0, 0 };
+    float r[2] { 0.0f, 0.0f };
     for (int c = 0; c < 2; ++c)
     {
         float p = position[c];
@@ -230,40 +239,70 @@ void OptoPhaser::SetStagePositions() noexcept
         if ((delta < 0.0f ? -delta : delta) <= SweptBandpass<1>::kPositionEpsilon)
             continue;
         const float q = p * (float) (SweptBandpass<1>::kSets - 1);
-        int k = (int) q;
-        float r = q - (float) k;
-        if (k >= SweptBandpass<1>::kSets - 1)
+        k[c] = (int) q;
+        r[c] = q - (float) k[c];
+        if (k[c] >= SweptBandpass<1>::kSets - 1)
         {
-            k = SweptBandpass<1>::kSets - 1;
-            r = 0.0f;
+            k[c] = SweptBandpass<1>::kSets - 1;
+            r[c] = 0.0f;
         }
-        float (*out)[4] = channelCoefs[c];
-        if (r < SweptBandpass<1>::kPositionEpsilon)
+        exact[c] = r[c] < SweptBandpass<1>::kPositionEpsilon;
+        stagePosition[c] = p;
+        moved[c] = true;
+    }
+    if (! (moved[0] || moved[1]))
+        return;
+
+    const auto store = [this] (int j, __m128 left, __m128 right) {
+        _mm_store_ps (pairCoefs[j], _mm_unpacklo_ps (left, right));
+        _mm_store_ps (pairCoefs[j] + 4, _mm_unpackhi_ps (left, right));
+    };
+    const __m128 one = _mm_set1_ps (1.0f);
+
+    // The sweep's usual frame: both channels moved to a point between two sets.
+    if (moved[0] && moved[1] && ! exact[0] && ! exact[1])
+    {
+        const __m128 rl = _mm_set1_ps (r[0]), rr = _mm_set1_ps (r[1]);
+        __m128 a0l = one, a0r = one;
+        for (int j = 0; j < 6; ++j)
         {
-            for (int j = 0; j < 6; ++j)
-                _mm_store_ps (out[j], _mm_load_ps (stageSets[j][k]));
-        }
-        else
-        {
-            const __m128 R = _mm_set1_ps (r);
-            for (int j = 0; j < 6; ++j)
+            const __m128 left = _mm_add_ps (_mm_load_ps (stageSets[j][k[0]]),
+                                            _mm_mul_ps (_mm_load_ps (stageSteps[j][k[0]]), rl));
+            const __m128 right = _mm_add_ps (_mm_load_ps (stageSets[j][k[1]]),
+                                             _mm_mul_ps (_mm_load_ps (stageSteps[j][k[1]]), rr));
+            store (j, left, right);
+            if (j == 4)
             {
-                const __m128 s0 = _mm_load_ps (stageSets[j][k]), s1 = _mm_load_ps (stageSets[j][k + 1]);
-                _mm_store_ps (out[j], _mm_add_ps (s0, _mm_mul_ps (_mm_sub_ps (s1, s0), R)));
+                a0l = left;
+                a0r = right;
             }
         }
-        _mm_store_ps (out[6], _mm_div_ps (_mm_set1_ps (1.0f), _mm_load_ps (out[4])));
-        stagePosition[c] = p;
-        moved = true;
-    }
-    if (! moved)
+        store (6, _mm_div_ps (one, a0l), _mm_div_ps (one, a0r));
         return;
-    for (int j = 0; j < 7; ++j)
-    {
-        const __m128 l = _mm_load_ps (channelCoefs[0][j]), r = _mm_load_ps (channelCoefs[1][j]);
-        _mm_store_ps (pairCoefs[j], _mm_unpacklo_ps (l, r));
-        _mm_store_ps (pairCoefs[j] + 4, _mm_unpackhi_ps (l, r));
     }
+
+    // Coefficient j of channel c's four stages: new if it moved, else taken
+    // back out of the pairs.
+    const auto channel = [&] (int j, int c) {
+        if (! moved[c])
+        {
+            const __m128 lo = _mm_load_ps (pairCoefs[j]), hi = _mm_load_ps (pairCoefs[j] + 4);
+            return c == 0 ? _mm_shuffle_ps (lo, hi, _MM_SHUFFLE (2, 0, 2, 0))
+                          : _mm_shuffle_ps (lo, hi, _MM_SHUFFLE (3, 1, 3, 1));
+        }
+        const __m128 s0 = _mm_load_ps (stageSets[j][k[c]]);
+        if (exact[c])
+            return s0;
+        return _mm_add_ps (s0, _mm_mul_ps (_mm_load_ps (stageSteps[j][k[c]]), _mm_set1_ps (r[c])));
+    };
+    for (int j = 0; j < 4; ++j)
+        store (j, channel (j, 0), channel (j, 1));
+    const __m128 a0l = channel (4, 0), a0r = channel (4, 1);
+    store (4, a0l, a0r);
+    store (5, channel (5, 0), channel (5, 1));
+    const __m128 il = moved[0] ? _mm_div_ps (one, a0l) : channel (6, 0);
+    const __m128 ir = moved[1] ? _mm_div_ps (one, a0r) : channel (6, 1);
+    store (6, il, ir);
 }
 
 namespace

@@ -120,13 +120,13 @@ public:
     // The four stages' sets side by side per coefficient: [coefficient][set][stage],
     // coefficients in the order b1, b2, na1, na2, a0, b0; the same for both channels.
     alignas (16) float stageSets[6][SweptBandpass<1>::kSets][4] {};
+    // stageSets[j][i + 1] - stageSets[j][i] (zero for the last set).
+    alignas (16) float stageSteps[6][SweptBandpass<1>::kSets][4] {};
 
 private:
     // The current coefficients as (left, right) pairs: [coefficient][2 * stage + channel],
     // coefficients in the order b1, b2, na1, na2, a0, b0, inva0.
     alignas (16) float pairCoefs[7][8] {};
-    // The same per channel with the stages side by side: [channel][coefficient][stage].
-    alignas (16) float channelCoefs[2][7][4] {};
 
     // SetPosition of the four stages of both channels at once, bit for bit.
     void SetStagePositions() noexcept;
