@@ -75,7 +75,8 @@ void FormantBank::Follow (float v, float t) noexcept
             auto& f = filters[(size_t) (2 * p + stage)];
             if (! f.SetPosition (pos[p]))
                 continue;
-            const float values[6] { f.current.b0, f.current.b1, f.current.b2, f.current.na1, f.current.na2, f.current.inva0 };
+            const auto& k = f.current;
+            const float values[6] { k.b0, k.b1, k.b2, k.na1, k.na2, k.inva0 };
             for (int j = 0; j < 6; ++j)
                 stageCoefs[stage][j][p] = values[j];
         }
@@ -115,8 +116,10 @@ void FormantBank::Process (float& left, float& right, float m, float v, float t,
     const float xsl = xl + g * (sl - xl), xsr = xr + g * (sr - xr);
 
     // Per channel the four paths side by side, first stage then second.
-    const __m128 yl = TickPaths (history[1][0], stageCoefs[1], TickPaths (history[0][0], stageCoefs[0], _mm_set1_ps (xsl)));
-    const __m128 yr = TickPaths (history[1][1], stageCoefs[1], TickPaths (history[0][1], stageCoefs[0], _mm_set1_ps (xsr)));
+    const __m128 al = TickPaths (history[0][0], stageCoefs[0], _mm_set1_ps (xsl));
+    const __m128 ar = TickPaths (history[0][1], stageCoefs[0], _mm_set1_ps (xsr));
+    const __m128 yl = TickPaths (history[1][0], stageCoefs[1], al);
+    const __m128 yr = TickPaths (history[1][1], stageCoefs[1], ar);
 
     // The weighted sum path 0 + 1 + 2 + 3 in that order, both channels in the low lanes.
     const __m128 W = _mm_load_ps (weights);

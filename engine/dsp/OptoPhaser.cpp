@@ -145,7 +145,25 @@ void OptoPhaser::Tick (float& left, float& right, float mix, float noise, bool l
 
     const float span = sweepDepth < 0.5f ? Lerp (0.4f, 0.95f, 2.0f * sweepDepth) : Lerp (1.03f, 0.95f, 2.0f - 2.0f * sweepDepth);
     const float b = 0.05f + 0.95f * Clamp (shapeBlend, 0.0f, 1.0f);
-    for (int c = 0; c < 2; ++c)
+    if (! overdrive)
+    {
+        // Both channels in two lanes, the loop below's operations in order:
+        // min (y, 0.98) and max / min against the clamp's ends pick as
+        // MinOf and Clamp do, a NaN included.
+        const __m128 p = _mm_setr_ps (phi[0], phi[1], 0.0f, 0.0f);
+        const __m128 a = _mm_andnot_ps (_mm_set1_ps (-0.0f), p);
+        const __m128 one = _mm_set1_ps (1.0f);
+        const __m128 fall = _mm_sub_ps (one, _mm_mul_ps (_mm_set1_ps (0.72f), a));
+        const __m128 tri = _mm_mul_ps (_mm_set1_ps (0.95f), _mm_min_ps (fall, _mm_set1_ps (0.98f)));
+        const __m128 par = _mm_sub_ps (one, _mm_mul_ps (p, p));
+        const __m128 blend = _mm_add_ps (tri, _mm_mul_ps (_mm_sub_ps (par, tri), _mm_set1_ps (b)));
+        const __m128 raw = _mm_mul_ps (_mm_mul_ps (blend, _mm_set1_ps (span)), _mm_set1_ps (ripple));
+        const __m128 target = _mm_min_ps (_mm_max_ps (raw, _mm_set1_ps (0.01f)), _mm_set1_ps (0.98f));
+        const __m128 number = _mm_cmpord_ps (raw, raw);
+        const __m128 kept = stillwater::LoadPair (position);
+        stillwater::StorePair (position, _mm_or_ps (_mm_and_ps (number, target), _mm_andnot_ps (number, kept)));
+    }
+    else for (int c = 0; c < 2; ++c)
     {
         const float a = std::fabs (phi[c]);
         const float tri = 0.95f * MinOf (0.98f, 1.0f - 0.72f * a);
@@ -155,11 +173,8 @@ void OptoPhaser::Tick (float& left, float& right, float mix, float noise, bool l
         if (std::isnan (raw))
             continue;
         const float target = Clamp (raw, 0.01f, 0.98f);
-        if (! overdrive)
-            position[c] = target;
-        else
-            position[c] = Clamp (MinOf (position[c], target) + positionRelease * std::fabs (position[c] - target),
-                                 0.01f, 0.98f);
+        position[c] = Clamp (MinOf (position[c], target) + positionRelease * std::fabs (position[c] - target),
+                             0.01f, 0.98f);
     }
 
     if (drive > 1e-5f)
