@@ -101,6 +101,17 @@ OptoPhaser::OptoPhaser (uint64_t rate_, bool highQuality_) : rate (rate_), highQ
     makeSlew (slewA, 0.7795f);
     makeSlew (slewB, 0.5688f);
 
+    // Each in all four lanes: slew step, slew blend, 1 + slew lift, tap coefficient.
+    const slew_t* slews[2] = { &slewA, &slewB };
+    const one_pole_t* taps[2] = { &tapA, &tapB };
+    for (int t = 0; t < 2; ++t)
+    {
+        const float values[4] = { slews[t]->step, slews[t]->blend, 1.0f + slews[t]->lift, taps[t]->coef };
+        for (int j = 0; j < 4; ++j)
+            for (int lane = 0; lane < 4; ++lane)
+                loopConstants[t][j][lane] = values[j];
+    }
+
     rippleIncrement = 50.0 / (double) rate;
     positionRelease = HalfLifeCoef (0.02 * (double) rate);
     for (int c = 0; c < kNumControls; ++c)
@@ -346,25 +357,25 @@ inline __m128 TickStagePair (float* hx, float* hy, const float (*coefs)[8], int 
 }
 
 // Slew for both channels: y < lo ? lo : (y > hi ? hi : y), then the blend.
-inline __m128 SlewPair (const OptoPhaser::slew_t& s, __m128& state, __m128 y) noexcept
+inline __m128 SlewPair (const float (*k)[4], __m128& state, __m128 y) noexcept
 {
-    const __m128 step = _mm_set1_ps (s.step);
+    const __m128 step = _mm_load_ps (k[0]);
     const __m128 lo = _mm_sub_ps (state, step), hi = _mm_add_ps (state, step);
     const __m128 aboveHi = _mm_cmpgt_ps (y, hi);
     const __m128 upper = _mm_or_ps (_mm_and_ps (aboveHi, hi), _mm_andnot_ps (aboveHi, y));
     const __m128 belowLo = _mm_cmplt_ps (y, lo);
     const __m128 l = _mm_or_ps (_mm_and_ps (belowLo, lo), _mm_andnot_ps (belowLo, upper));
-    state = _mm_add_ps (l, _mm_mul_ps (_mm_sub_ps (y, l), _mm_set1_ps (s.blend)));
+    state = _mm_add_ps (l, _mm_mul_ps (_mm_sub_ps (y, l), _mm_load_ps (k[1])));
     return state;
 }
 
 // (y + ((1 + lift) * s - y) * drive) * g, then the tap smoother; returns the tap.
-inline __m128 TapPair (float coef, __m128& state, __m128 y, __m128 s, float lift, __m128 drive, __m128 g,
+inline __m128 TapPair (const float (*k)[4], __m128& state, __m128 y, __m128 s, __m128 drive, __m128 g,
                        __m128& a) noexcept
 {
-    const __m128 scaled = _mm_mul_ps (_mm_add_ps (_mm_set1_ps (1.0f), _mm_set1_ps (lift)), s);
+    const __m128 scaled = _mm_mul_ps (_mm_load_ps (k[2]), s);
     a = _mm_mul_ps (_mm_add_ps (y, _mm_mul_ps (_mm_sub_ps (scaled, y), drive)), g);
-    state = _mm_add_ps (state, _mm_mul_ps (_mm_set1_ps (coef), _mm_sub_ps (a, state)));
+    state = _mm_add_ps (state, _mm_mul_ps (_mm_load_ps (k[3]), _mm_sub_ps (a, state)));
     return state;
 }
 } // namespace
@@ -392,16 +403,16 @@ void OptoPhaser::RunLoop (const float v[2]) noexcept
     const __m128 in0 = _mm_sub_ps (LoadPair (v), _mm_add_ps (f, _mm_mul_ps (_mm_sub_ps (q, f), D)));
 
     const __m128 y0 = TickStagePair<kCommit> (stageX[0], stageY[0], pairCoefs, 0, in0);
-    const __m128 sA = SlewPair (slewA, slewStateA, y0);
+    const __m128 sA = SlewPair (loopConstants[0], slewStateA, y0);
     __m128 a1;
-    stillwater::StorePair (feedbackTapA, TapPair (tapA.coef, tapStateA, y0, sA, slewA.lift, D, G, a1));
+    stillwater::StorePair (feedbackTapA, TapPair (loopConstants[0], tapStateA, y0, sA, D, G, a1));
 
     __m128 y = TickStagePair<kCommit> (stageX[1], stageY[1], pairCoefs, 1, a1);
     y = TickStagePair<kCommit> (stageX[2], stageY[2], pairCoefs, 2, y);
     const __m128 y3 = TickStagePair<kCommit> (stageX[3], stageY[3], pairCoefs, 3, y);
-    const __m128 sB = SlewPair (slewB, slewStateB, y3);
+    const __m128 sB = SlewPair (loopConstants[1], slewStateB, y3);
     __m128 a2;
-    stillwater::StorePair (feedbackTapB, TapPair (tapB.coef, tapStateB, y3, sB, slewB.lift, D, G, a2));
+    stillwater::StorePair (feedbackTapB, TapPair (loopConstants[1], tapStateB, y3, sB, D, G, a2));
 
     if constexpr (kCommit)
     {

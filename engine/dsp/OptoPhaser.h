@@ -127,6 +127,8 @@ private:
     // The current coefficients as (left, right) pairs: [coefficient][2 * stage + channel],
     // coefficients in the order b1, b2, na1, na2, a0, b0, inva0.
     alignas (16) float pairCoefs[7][8] {};
+    // Per tap (A, B) what its slew and smoother use, set at construction.
+    alignas (16) float loopConstants[2][4][4] {};
 
     // SetPosition of the four stages of both channels at once, bit for bit.
     void SetStagePositions() noexcept;
