@@ -1,5 +1,6 @@
 #include "engine/dsp/FormantBank.h"
 
+#include "engine/dsp/LutPair.h"
 #include "engine/dsp/Tables.h"
 
 #include <algorithm>
@@ -111,13 +112,13 @@ void FormantBank::Process (float& left, float& right, float m, float v, float t,
         Follow (v, t);
 
     const float xl = left, xr = right;
-    const float sl = stillwater::ws_lut_read (stillwater::shaper_lut_a, xl);
-    const float sr = stillwater::ws_lut_read (stillwater::shaper_lut_a, xr);
-    const float xsl = xl + g * (sl - xl), xsr = xr + g * (sr - xr);
+    const __m128 x = _mm_unpacklo_ps (_mm_set_ss (xl), _mm_set_ss (xr));
+    const __m128 s = stillwater::ws_lut_read_pair (stillwater::shaper_lut_a, x);
+    const __m128 xs = _mm_add_ps (x, _mm_mul_ps (_mm_set1_ps (g), _mm_sub_ps (s, x)));
 
     // Per channel the four paths side by side, first stage then second.
-    const __m128 al = TickPaths (history[0][0], stageCoefs[0], _mm_set1_ps (xsl));
-    const __m128 ar = TickPaths (history[0][1], stageCoefs[0], _mm_set1_ps (xsr));
+    const __m128 al = TickPaths (history[0][0], stageCoefs[0], _mm_shuffle_ps (xs, xs, _MM_SHUFFLE (0, 0, 0, 0)));
+    const __m128 ar = TickPaths (history[0][1], stageCoefs[0], _mm_shuffle_ps (xs, xs, _MM_SHUFFLE (1, 1, 1, 1)));
     const __m128 yl = TickPaths (history[1][0], stageCoefs[1], al);
     const __m128 yr = TickPaths (history[1][1], stageCoefs[1], ar);
 

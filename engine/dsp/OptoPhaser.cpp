@@ -1,5 +1,6 @@
 #include "engine/dsp/OptoPhaser.h"
 
+#include "engine/dsp/LutPair.h"
 #include "engine/dsp/Tables.h"
 
 #include <cmath>
@@ -396,10 +397,7 @@ void OptoPhaser::RunLoop (const float v[2]) noexcept
 
     const __m128 f = _mm_add_ps (_mm_mul_ps (LoadPair (feedbackTapA), _mm_set1_ps (fbA)),
                                  _mm_mul_ps (LoadPair (feedbackTapB), _mm_set1_ps (fbB)));
-    alignas (16) float fs[4];
-    _mm_store_ps (fs, f);
-    const __m128 q = _mm_setr_ps (stillwater::ws_lut_read (stillwater::softclip_lut, fs[0]),
-                                  stillwater::ws_lut_read (stillwater::softclip_lut, fs[1]), 0.0f, 0.0f);
+    const __m128 q = stillwater::ws_lut_read_pair (stillwater::softclip_lut, f);
     const __m128 in0 = _mm_sub_ps (LoadPair (v), _mm_add_ps (f, _mm_mul_ps (_mm_sub_ps (q, f), D)));
 
     const __m128 y0 = TickStagePair<kCommit> (stageX[0], stageY[0], pairCoefs, 0, in0);
