@@ -215,22 +215,25 @@ void OptoPhaser::Tick (float& left, float& right, float mix, float noise, bool l
         RunLoop<false> (v);
     RunLoop<true> (v);
 
-    double h[2][2]; // [channel][tap]
-    for (int c = 0; c < 2; ++c)
-    {
-        const double tA = (double) tapA.state[c], tB = (double) tapB.state[c];
-        dcA.state[c] = tA + dcA.coef * (dcA.state[c] - tA);
-        dcB.state[c] = tB + dcB.coef * (dcB.state[c] - tB);
-        h[c][0] = tA - dcA.state[c];
-        h[c][1] = tB - dcB.state[c];
-    }
+    // The DC blockers in double, the two channels of a tap in one register:
+    // hA and hB hold (left, right).
+    const __m128d tA = _mm_cvtps_pd (stillwater::LoadPair (tapA.state));
+    const __m128d tB = _mm_cvtps_pd (stillwater::LoadPair (tapB.state));
+    const __m128d sA = _mm_add_pd (tA, _mm_mul_pd (_mm_set1_pd (dcA.coef), _mm_sub_pd (_mm_loadu_pd (dcA.state), tA)));
+    const __m128d sB = _mm_add_pd (tB, _mm_mul_pd (_mm_set1_pd (dcB.coef), _mm_sub_pd (_mm_loadu_pd (dcB.state), tB)));
+    _mm_storeu_pd (dcA.state, sA);
+    _mm_storeu_pd (dcB.state, sB);
+    __m128d hA = _mm_sub_pd (tA, sA), hB = _mm_sub_pd (tB, sB);
     // Every loop state ends up in the taps and from there in h (a double sum of
     // floats cannot overflow): a non-finite value restarts the history rather
-    // than circulate through the feedback forever.
-    if (! std::isfinite (h[0][0] + h[0][1] + h[1][0] + h[1][1]))
+    // than circulate through the feedback forever. The sum runs left A, left B,
+    // right A, right B.
+    const double sum = ((_mm_cvtsd_f64 (hA) + _mm_cvtsd_f64 (hB)) + _mm_cvtsd_f64 (_mm_unpackhi_pd (hA, hA)))
+                       + _mm_cvtsd_f64 (_mm_unpackhi_pd (hB, hB));
+    if (! std::isfinite (sum))
     {
         ClearHistory();
-        h[0][0] = h[0][1] = h[1][0] = h[1][1] = 0.0;
+        hA = hB = _mm_setzero_pd();
     }
 
     if (lastFrameOfBlock)
@@ -242,8 +245,11 @@ void OptoPhaser::Tick (float& left, float& right, float mix, float noise, bool l
     }
 
     const float dry = 1.0f - 0.405f * mix;
-    left = dry * x[0] + gainA * (float) h[0][0] + gainB * (float) h[0][1];
-    right = dry * x[1] + gainA * (float) h[1][0] + gainB * (float) h[1][1];
+    const __m128 out = _mm_add_ps (_mm_add_ps (_mm_mul_ps (_mm_set1_ps (dry), stillwater::LoadPair (x)),
+                                               _mm_mul_ps (_mm_set1_ps (gainA), _mm_cvtpd_ps (hA))),
+                                   _mm_mul_ps (_mm_set1_ps (gainB), _mm_cvtpd_ps (hB)));
+    left = _mm_cvtss_f32 (out);
+    right = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, _MM_SHUFFLE (1, 1, 1, 1)));
 }
 
 void OptoPhaser::SetStagePositions() noexcept
