@@ -10,14 +10,6 @@ void FiligreeAudioProcessor::BuildPhaser (uint64_t rate, bool highQuality)
     optoPhaser.reset (new OptoPhaser (rate, highQuality));
 }
 
-// Draws one noise value per call, after the chorus's draw of the same frame.
-FiligreeAudioProcessor::frame_t FiligreeAudioProcessor::PhaserStep (frame_t frame, bool lastFrameOfBlock) noexcept
-{
-    if (optoPhaser == nullptr)
-        return frame;
-    return optoPhaser->Tick (frame, smoothed, NextNoise(), lastFrameOfBlock);
-}
-
 void FiligreeAudioProcessor::RefreshPhaserCoefficients() noexcept
 {
     if (optoPhaser == nullptr)

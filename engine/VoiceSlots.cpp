@@ -10,11 +10,6 @@ void FiligreeAudioProcessor::RebuildFormantBank (uint64_t rate)
     formantBank.reset (FormantBank::Create (rate).release());
 }
 
-FiligreeAudioProcessor::frame_t FiligreeAudioProcessor::VoiceStep (frame_t frame) noexcept
-{
-    return formantBank != nullptr ? formantBank->Process (frame, smoothed) : frame;
-}
-
 void FiligreeAudioProcessor::ClearVoiceUnit() noexcept
 {
     if (formantBank != nullptr)

@@ -9,11 +9,6 @@ void FiligreeAudioProcessor::BuildZoomer (uint64_t rate)
     zoomerFlanger.reset (ZoomerFlanger::Create (rate).release());
 }
 
-FiligreeAudioProcessor::frame_t FiligreeAudioProcessor::ZoomerStep (frame_t frame) noexcept
-{
-    return zoomerFlanger != nullptr ? zoomerFlanger->Tick (frame, smoothed) : frame;
-}
-
 void FiligreeAudioProcessor::ClearZoomerUnit() noexcept
 {
     if (zoomerFlanger != nullptr)

@@ -1,9 +1,11 @@
 #include "engine/dsp/FormantBank.h"
 
+#include "engine/dsp/LutPair.h"
 #include "engine/dsp/Tables.h"
 
 #include <algorithm>
 #include <cmath>
+#include <xmmintrin.h>
 
 float FormantBank::SetFrequency (int filter, int set)
 {
@@ -39,10 +41,8 @@ float FormantBank::VowelGain (float v) noexcept
     return 0.85f + 0.6f * (4.0f - 4.0f * v);
 }
 
-void FormantBank::Process (float& left, float& right, float m, float v, float t, float g) noexcept
+void FormantBank::Follow (float v, float t) noexcept
 {
-    const float gain = VowelGain (v);
-
     float w1, w4;
     if (t < 0.5f)
     {
@@ -54,14 +54,14 @@ void FormantBank::Process (float& left, float& right, float m, float v, float t,
         w1 = 0.75f + 0.25f * (2.0f - 2.0f * t);
         w4 = 2.0f - (2.0f - 2.0f * t);
     }
-
-    const float xl = left, xr = right;
-    const float sl = stillwater::ws_lut_read (stillwater::shaper_lut_a, xl);
-    const float sr = stillwater::ws_lut_read (stillwater::shaper_lut_a, xr);
-    const std::array<float, 2> xs { xl + g * (sl - xl), xr + g * (sr - xr) };
+    weights[0] = pathGain[0] * w1;
+    weights[1] = pathGain[1];
+    weights[2] = pathGain[2];
+    weights[3] = pathGain[3] * w4;
+    scale = VowelGain (v) * 5.0f;
 
     const auto lerp = [] (float a, float b, float u) { return a + (b - a) * u; };
-    float pos[4] { v, v, v, v };
+    float pos[kPaths] { v, v, v, v };
     if (t >= 0.5f)
     {
         pos[0] = lerp (std::min (1.25f * v, 1.0f), v, 2.0f - 2.0f * t);
@@ -70,38 +70,102 @@ void FormantBank::Process (float& left, float& right, float m, float v, float t,
     else
         pos[3] = lerp (0.7f * v, v, 2.0f * t);
 
-    std::array<float, 2> y[4];
-    for (int p = 0; p < 4; ++p)
-    {
-        auto& first = filters[(size_t) (2 * p)];
-        auto& second = filters[(size_t) (2 * p + 1)];
-        first.SetPosition (pos[p]);
-        const auto a = first.Tick (xs);
-        second.SetPosition (pos[p]);
-        y[p] = second.Tick (a);
-    }
+    for (int p = 0; p < kPaths; ++p)
+        for (int stage = 0; stage < 2; ++stage)
+        {
+            auto& f = filters[(size_t) (2 * p + stage)];
+            if (! f.SetPosition (pos[p]))
+                continue;
+            const auto& k = f.current;
+            const float values[6] { k.b0, k.b1, k.b2, k.na1, k.na2, k.inva0 };
+            for (int j = 0; j < 6; ++j)
+                stageCoefs[stage][j][p] = values[j];
+        }
+    lastVowel = v;
+    lastTone = t;
+}
 
-    const float scale = gain * 5.0f;
-    float wet[2];
-    for (size_t c = 0; c < 2; ++c)
-        wet[c] = scale * (pathGain[0] * w1 * y[0][c] + pathGain[1] * y[1][c] + pathGain[2] * y[2][c]
-                          + pathGain[3] * w4 * y[3][c]);
+namespace
+{
+// One stage of the four paths for one channel, lane p being path p; the
+// operations of SweptBandpass::Tick in the same order.
+inline __m128 TickPaths (FormantBank::history_t& h, const float (*c)[4], __m128 x) noexcept
+{
+    const __m128 X1 = _mm_load_ps (h.x1), Y1 = _mm_load_ps (h.y1);
+    __m128 acc = _mm_mul_ps (_mm_load_ps (c[0]), x);
+    acc = _mm_add_ps (acc, _mm_mul_ps (_mm_load_ps (c[1]), X1));
+    acc = _mm_add_ps (acc, _mm_mul_ps (_mm_load_ps (c[2]), _mm_load_ps (h.x2)));
+    acc = _mm_add_ps (acc, _mm_mul_ps (_mm_load_ps (c[3]), Y1));
+    acc = _mm_add_ps (acc, _mm_mul_ps (_mm_load_ps (c[4]), _mm_load_ps (h.y2)));
+    const __m128 y = _mm_mul_ps (_mm_load_ps (c[5]), acc);
+    _mm_store_ps (h.x2, X1);
+    _mm_store_ps (h.x1, x);
+    _mm_store_ps (h.y2, Y1);
+    _mm_store_ps (h.y1, y);
+    return y;
+}
+} // namespace
+
+void FormantBank::Process (float& left, float& right, float m, float v, float t, float g) noexcept
+{
+    if (! (v == lastVowel && t == lastTone))
+        Follow (v, t);
+
+    const float xl = left, xr = right;
+    const __m128 x = _mm_unpacklo_ps (_mm_set_ss (xl), _mm_set_ss (xr));
+    const __m128 s = stillwater::ws_lut_read_pair (stillwater::shaper_lut_a, x);
+    const __m128 xs = _mm_add_ps (x, _mm_mul_ps (_mm_set1_ps (g), _mm_sub_ps (s, x)));
+
+    // Per channel the four paths side by side, first stage then second.
+    const __m128 al = TickPaths (history[0][0], stageCoefs[0], _mm_shuffle_ps (xs, xs, _MM_SHUFFLE (0, 0, 0, 0)));
+    const __m128 ar = TickPaths (history[0][1], stageCoefs[0], _mm_shuffle_ps (xs, xs, _MM_SHUFFLE (1, 1, 1, 1)));
+    const __m128 yl = TickPaths (history[1][0], stageCoefs[1], al);
+    const __m128 yr = TickPaths (history[1][1], stageCoefs[1], ar);
+
+    // The weighted sum path 0 + 1 + 2 + 3 in that order, both channels in the low lanes.
+    const __m128 W = _mm_load_ps (weights);
+    const __m128 pl = _mm_mul_ps (W, yl), pr = _mm_mul_ps (W, yr);
+    const __m128 lo = _mm_unpacklo_ps (pl, pr), hi = _mm_unpackhi_ps (pl, pr); // (l0 r0 l1 r1), (l2 r2 l3 r3)
+    __m128 sum = _mm_add_ps (lo, _mm_movehl_ps (lo, lo));
+    sum = _mm_add_ps (sum, hi);
+    sum = _mm_add_ps (sum, _mm_movehl_ps (hi, hi));
+    const __m128 wet = _mm_mul_ps (_mm_set1_ps (scale), sum);
+    const float wetL = _mm_cvtss_f32 (wet);
+    const float wetR = _mm_cvtss_f32 (_mm_shuffle_ps (wet, wet, _MM_SHUFFLE (1, 1, 1, 1)));
 
     // Dry stays full up to the knob's middle while the wet rises; above it the dry fades.
     if (m <= 0.5f)
     {
-        left = xl + 2.0f * m * wet[0];
-        right = xr + 2.0f * m * wet[1];
+        left = xl + 2.0f * m * wetL;
+        right = xr + 2.0f * m * wetR;
     }
     else
     {
-        left = (2.0f - 2.0f * m) * xl + wet[0];
-        right = (2.0f - 2.0f * m) * xr + wet[1];
+        left = (2.0f - 2.0f * m) * xl + wetL;
+        right = (2.0f - 2.0f * m) * xr + wetR;
     }
+}
+
+SweptBandpass<2>::state_t FormantBank::FilterState (int k) const noexcept
+{
+    SweptBandpass<2>::state_t s {};
+    if (! (k >= 0 && k < kFilters))
+        return s;
+    const int p = k / 2;
+    for (int c = 0; c < 2; ++c)
+    {
+        const history_t& h = history[k % 2][c];
+        s.x1[c] = h.x1[p];
+        s.x2[c] = h.x2[p];
+        s.y1[c] = h.y1[p];
+        s.y2[c] = h.y2[p];
+    }
+    return s;
 }
 
 void FormantBank::Clear() noexcept
 {
-    for (auto& f : filters)
-        f.state = {};
+    for (auto& stage : history)
+        for (auto& h : stage)
+            h = {};
 }

@@ -5,15 +5,31 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 class FormantBank
 {
 public:
     static constexpr int kFilters = 8;
+    static constexpr int kPaths = 4;
 
+    // Path p runs filters 2p and 2p + 1 in series. The records hold the sets,
+    // the current coefficients and the positions; the audio history lives in
+    // `history`, where the four paths run side by side.
     std::array<SweptBandpass<2>, kFilters> filters {};
-    std::array<float, 4> pathGain { 0.4875f, 1.0f, 0.8875f, 0.5125f };
+    static constexpr std::array<float, 4> pathGain { 0.4875f, 1.0f, 0.8875f, 0.5125f };
+
+    // [stage][channel]: stage 0 is each path's first filter, stage 1 its second;
+    // lane p of every field is path p.
+    struct history_t
+    {
+        alignas (16) float x1[kPaths];
+        alignas (16) float x2[kPaths];
+        alignas (16) float y1[kPaths];
+        alignas (16) float y2[kPaths];
+    };
+    history_t history[2][2] {};
 
     // A new bank with all 128 coefficient sets designed for the rate.
     static std::unique_ptr<FormantBank> Create (uint64_t rate);
@@ -29,6 +45,9 @@ public:
         return frame;
     }
 
+    // Filter k's audio history, both channels, in the single filter's layout.
+    SweptBandpass<2>::state_t FilterState (int k) const noexcept;
+
     // Zeroes the audio history; coefficients and cached positions stay.
     void Clear() noexcept;
 
@@ -38,4 +57,18 @@ public:
     static float SetFrequency (int filter, int set);
     static float SetTwoQ (int set);
     static float VowelGain (float vowel) noexcept;
+
+private:
+    // The current coefficients of each stage, paths side by side:
+    // [stage][b0, b1, b2, na1, na2, inva0][path].
+    alignas (16) float stageCoefs[2][6][kPaths] {};
+    // What vowel and tone alone decide, kept while they stay bit for bit the
+    // same (a NaN never compares equal, so it always recomputes; -0 and +0
+    // give the same results).
+    float lastVowel = std::numeric_limits<float>::quiet_NaN();
+    float lastTone = std::numeric_limits<float>::quiet_NaN();
+    float scale = 0.0f;
+    alignas (16) float weights[kPaths] {};
+
+    void Follow (float vowel, float tone) noexcept;
 };

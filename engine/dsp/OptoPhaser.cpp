@@ -1,5 +1,6 @@
 #include "engine/dsp/OptoPhaser.h"
 
+#include "engine/dsp/LutPair.h"
 #include "engine/dsp/Tables.h"
 
 #include <cmath>
@@ -8,6 +9,10 @@
 namespace
 {
 inline float Lerp (float a, float b, float t) noexcept { return a + (b - a) * t; }
+
+// std::fmin as the C library gives it (a NaN yields the other value), without
+// the library call: a < b ? a : b otherwise.
+inline float MinOf (float a, float b) noexcept { return (a < b || b != b) ? a : b; }
 
 // NaN reads as lo.
 inline float Clamp (float x, float lo, float hi) noexcept { return ! (x > lo) ? lo : (x > hi ? hi : x); }
@@ -77,12 +82,17 @@ OptoPhaser::OptoPhaser (uint64_t rate_, bool highQuality_) : rate (rate_), highQ
             const auto f = (float) (t.lo * std::pow (t.hi / t.lo, x));
             const float twoQ = Lerp (t.twoQStart, t.twoQEnd, (float) i / 15.0f);
             const bandpass_coefs_t set = DesignBandpass (f, twoQ, rate);
-            stages[k].sets[(size_t) i] = stages[k + 4].sets[(size_t) i] = set;
             const float values[6] = { set.b1, set.b2, set.na1, set.na2, set.a0, set.b0 };
             for (int j = 0; j < 6; ++j)
                 stageSets[j][i][k] = values[j];
         }
     }
+
+    // The step to the next set, as the interpolation would compute it.
+    for (int j = 0; j < 6; ++j)
+        for (int i = 0; i + 1 < SweptBandpass<1>::kSets; ++i)
+            for (int k = 0; k < 4; ++k)
+                stageSteps[j][i][k] = stageSets[j][i + 1][k] - stageSets[j][i][k];
 
     const auto makeSlew = [this] (slew_t& s, float p) {
         s.lift = 1.0f - p;
@@ -92,10 +102,21 @@ OptoPhaser::OptoPhaser (uint64_t rate_, bool highQuality_) : rate (rate_), highQ
     makeSlew (slewA, 0.7795f);
     makeSlew (slewB, 0.5688f);
 
+    // Each in all four lanes: slew step, slew blend, 1 + slew lift, tap coefficient.
+    const slew_t* slews[2] = { &slewA, &slewB };
+    const one_pole_t* taps[2] = { &tapA, &tapB };
+    for (int t = 0; t < 2; ++t)
+    {
+        const float values[4] = { slews[t]->step, slews[t]->blend, 1.0f + slews[t]->lift, taps[t]->coef };
+        for (int j = 0; j < 4; ++j)
+            for (int lane = 0; lane < 4; ++lane)
+                loopConstants[t][j][lane] = values[j];
+    }
+
     rippleIncrement = 50.0 / (double) rate;
     positionRelease = HalfLifeCoef (0.02 * (double) rate);
     for (int c = 0; c < kNumControls; ++c)
-        controls[c].coef = HalfLifeCoef (kControlMs[c] * (double) rate / 1000.0);
+        controls.coef[c] = HalfLifeCoef (kControlMs[c] * (double) rate / 1000.0);
 
     // NaN caches make the first update run whatever its inputs.
     for (float& v : cachedInputs)
@@ -108,14 +129,13 @@ void OptoPhaser::Tick (float& left, float& right, float mix, float noise, bool l
     const float x[2] = { left, right };
     const float n = noise - 0.5f;
 
-    for (auto& c : controls)
-        c.Step();
-    const float shapeBlend = controls[kShapeBlend].current;
-    const float sweepDepth = controls[kSweepDepth].current;
-    const float spread = controls[kSpread].current;
-    const float drive = controls[kDrive].current;
-    const float gainA = controls[kGainA].current;
-    const float gainB = controls[kGainB].current;
+    controls.Step();
+    const float shapeBlend = controls.current[kShapeBlend];
+    const float sweepDepth = controls.current[kSweepDepth];
+    const float spread = controls.current[kSpread];
+    const float drive = controls.current[kDrive];
+    const float gainA = controls.current[kGainA];
+    const float gainB = controls.current[kGainB];
 
     float v[2] = { 0.7f * x[0], 0.7f * x[1] };
 
@@ -137,21 +157,36 @@ void OptoPhaser::Tick (float& left, float& right, float mix, float noise, bool l
 
     const float span = sweepDepth < 0.5f ? Lerp (0.4f, 0.95f, 2.0f * sweepDepth) : Lerp (1.03f, 0.95f, 2.0f - 2.0f * sweepDepth);
     const float b = 0.05f + 0.95f * Clamp (shapeBlend, 0.0f, 1.0f);
-    for (int c = 0; c < 2; ++c)
+    if (! overdrive)
+    {
+        // Both channels in two lanes, the loop below's operations in order:
+        // min (y, 0.98) and max / min against the clamp's ends pick as
+        // MinOf and Clamp do, a NaN included.
+        const __m128 p = _mm_setr_ps (phi[0], phi[1], 0.0f, 0.0f);
+        const __m128 a = _mm_andnot_ps (_mm_set1_ps (-0.0f), p);
+        const __m128 one = _mm_set1_ps (1.0f);
+        const __m128 fall = _mm_sub_ps (one, _mm_mul_ps (_mm_set1_ps (0.72f), a));
+        const __m128 tri = _mm_mul_ps (_mm_set1_ps (0.95f), _mm_min_ps (fall, _mm_set1_ps (0.98f)));
+        const __m128 par = _mm_sub_ps (one, _mm_mul_ps (p, p));
+        const __m128 blend = _mm_add_ps (tri, _mm_mul_ps (_mm_sub_ps (par, tri), _mm_set1_ps (b)));
+        const __m128 raw = _mm_mul_ps (_mm_mul_ps (blend, _mm_set1_ps (span)), _mm_set1_ps (ripple));
+        const __m128 target = _mm_min_ps (_mm_max_ps (raw, _mm_set1_ps (0.01f)), _mm_set1_ps (0.98f));
+        const __m128 number = _mm_cmpord_ps (raw, raw);
+        const __m128 kept = stillwater::LoadPair (position);
+        stillwater::StorePair (position, _mm_or_ps (_mm_and_ps (number, target), _mm_andnot_ps (number, kept)));
+    }
+    else for (int c = 0; c < 2; ++c)
     {
         const float a = std::fabs (phi[c]);
-        const float tri = 0.95f * std::fmin (0.98f, 1.0f - 0.72f * a);
+        const float tri = 0.95f * MinOf (0.98f, 1.0f - 0.72f * a);
         const float par = 1.0f - phi[c] * phi[c];
         const float raw = (tri + (par - tri) * b) * span * ripple;
         // A target that is not a number keeps the previous position.
         if (std::isnan (raw))
             continue;
         const float target = Clamp (raw, 0.01f, 0.98f);
-        if (! overdrive)
-            position[c] = target;
-        else
-            position[c] = Clamp (std::fmin (position[c], target) + positionRelease * std::fabs (position[c] - target),
-                                 0.01f, 0.98f);
+        position[c] = Clamp (MinOf (position[c], target) + positionRelease * std::fabs (position[c] - target),
+                             0.01f, 0.98f);
     }
 
     if (drive > 1e-5f)
@@ -174,51 +209,58 @@ void OptoPhaser::Tick (float& left, float& right, float mix, float noise, bool l
 
     SetStagePositions();
 
+    // High quality runs the loop once ahead for its feedback taps only, then
+    // again from the same history.
     if (highQuality)
-    {
-        SaveLoopState();
-        RunLoop (v);
-        RestoreLoopState();
-    }
-    RunLoop (v);
+        RunLoop<false> (v);
+    RunLoop<true> (v);
 
-    double h[2][2]; // [channel][tap]
-    for (int c = 0; c < 2; ++c)
-    {
-        const double tA = (double) tapA.state[c], tB = (double) tapB.state[c];
-        dcA.state[c] = tA + dcA.coef * (dcA.state[c] - tA);
-        dcB.state[c] = tB + dcB.coef * (dcB.state[c] - tB);
-        h[c][0] = tA - dcA.state[c];
-        h[c][1] = tB - dcB.state[c];
-    }
+    // The DC blockers in double, the two channels of a tap in one register:
+    // hA and hB hold (left, right).
+    const __m128d tA = _mm_cvtps_pd (stillwater::LoadPair (tapA.state));
+    const __m128d tB = _mm_cvtps_pd (stillwater::LoadPair (tapB.state));
+    const __m128d sA = _mm_add_pd (tA, _mm_mul_pd (_mm_set1_pd (dcA.coef), _mm_sub_pd (_mm_loadu_pd (dcA.state), tA)));
+    const __m128d sB = _mm_add_pd (tB, _mm_mul_pd (_mm_set1_pd (dcB.coef), _mm_sub_pd (_mm_loadu_pd (dcB.state), tB)));
+    _mm_storeu_pd (dcA.state, sA);
+    _mm_storeu_pd (dcB.state, sB);
+    __m128d hA = _mm_sub_pd (tA, sA), hB = _mm_sub_pd (tB, sB);
     // Every loop state ends up in the taps and from there in h (a double sum of
     // floats cannot overflow): a non-finite value restarts the history rather
-    // than circulate through the feedback forever.
-    if (! std::isfinite (h[0][0] + h[0][1] + h[1][0] + h[1][1]))
+    // than circulate through the feedback forever. The sum runs left A, left B,
+    // right A, right B.
+    const double sum = ((_mm_cvtsd_f64 (hA) + _mm_cvtsd_f64 (hB)) + _mm_cvtsd_f64 (_mm_unpackhi_pd (hA, hA)))
+                       + _mm_cvtsd_f64 (_mm_unpackhi_pd (hB, hB));
+    if (! std::isfinite (sum))
     {
         ClearHistory();
-        h[0][0] = h[0][1] = h[1][0] = h[1][1] = 0.0;
+        hA = hB = _mm_setzero_pd();
     }
 
     if (lastFrameOfBlock)
     {
-        display[0] = controls[kFeedbackA].current;
-        display[1] = controls[kFeedbackB].current;
+        display[0] = controls.current[kFeedbackA];
+        display[1] = controls.current[kFeedbackB];
         display[2] = gainA;
         display[3] = gainB;
     }
 
     const float dry = 1.0f - 0.405f * mix;
-    left = dry * x[0] + gainA * (float) h[0][0] + gainB * (float) h[0][1];
-    right = dry * x[1] + gainA * (float) h[1][0] + gainB * (float) h[1][1];
+    const __m128 out = _mm_add_ps (_mm_add_ps (_mm_mul_ps (_mm_set1_ps (dry), stillwater::LoadPair (x)),
+                                               _mm_mul_ps (_mm_set1_ps (gainA), _mm_cvtpd_ps (hA))),
+                                   _mm_mul_ps (_mm_set1_ps (gainB), _mm_cvtpd_ps (hB)));
+    left = _mm_cvtss_f32 (out);
+    right = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, _MM_SHUFFLE (1, 1, 1, 1)));
 }
 
 void OptoPhaser::SetStagePositions() noexcept
 {
     // The four stages of a channel always move together, so one check and one
     // set index serve all four; each coefficient is interpolated for the four
-    // stages in one register with SweptBandpass::SetPosition's operations.
-    bool moved = false;
+    // stages in one register with SweptBandpass::SetPosition's operations,
+    // then interleaved with the other channel's into (left, right) pairs.
+    bool moved[2] { false, false }, exact[2] { false, false };
+    int k[2] { 0, 0 };
+    float r[2] { 0.0f, 0.0f };
     for (int c = 0; c < 2; ++c)
     {
         float p = position[c];
@@ -226,170 +268,182 @@ void OptoPhaser::SetStagePositions() noexcept
             p = 0.0f;
         else if (p > 1.0f)
             p = 1.0f;
-        const float delta = p - stages[4 * c].position;
+        const float delta = p - stagePosition[c];
         if ((delta < 0.0f ? -delta : delta) <= SweptBandpass<1>::kPositionEpsilon)
             continue;
         const float q = p * (float) (SweptBandpass<1>::kSets - 1);
-        int k = (int) q;
-        float r = q - (float) k;
-        if (k >= SweptBandpass<1>::kSets - 1)
+        k[c] = (int) q;
+        r[c] = q - (float) k[c];
+        if (k[c] >= SweptBandpass<1>::kSets - 1)
         {
-            k = SweptBandpass<1>::kSets - 1;
-            r = 0.0f;
+            k[c] = SweptBandpass<1>::kSets - 1;
+            r[c] = 0.0f;
         }
-        float (*out)[4] = channelCoefs[c];
-        if (r < SweptBandpass<1>::kPositionEpsilon)
+        exact[c] = r[c] < SweptBandpass<1>::kPositionEpsilon;
+        stagePosition[c] = p;
+        moved[c] = true;
+    }
+    if (! (moved[0] || moved[1]))
+        return;
+
+    const auto store = [this] (int j, __m128 left, __m128 right) {
+        _mm_store_ps (pairCoefs[j], _mm_unpacklo_ps (left, right));
+        _mm_store_ps (pairCoefs[j] + 4, _mm_unpackhi_ps (left, right));
+    };
+    const __m128 one = _mm_set1_ps (1.0f);
+
+    // The sweep's usual frame: both channels moved to a point between two sets.
+    if (moved[0] && moved[1] && ! exact[0] && ! exact[1])
+    {
+        const __m128 rl = _mm_set1_ps (r[0]), rr = _mm_set1_ps (r[1]);
+        __m128 a0l = one, a0r = one;
+        for (int j = 0; j < 6; ++j)
         {
-            for (int j = 0; j < 6; ++j)
-                _mm_store_ps (out[j], _mm_load_ps (stageSets[j][k]));
-        }
-        else
-        {
-            const __m128 R = _mm_set1_ps (r);
-            for (int j = 0; j < 6; ++j)
+            const __m128 left = _mm_add_ps (_mm_load_ps (stageSets[j][k[0]]),
+                                            _mm_mul_ps (_mm_load_ps (stageSteps[j][k[0]]), rl));
+            const __m128 right = _mm_add_ps (_mm_load_ps (stageSets[j][k[1]]),
+                                             _mm_mul_ps (_mm_load_ps (stageSteps[j][k[1]]), rr));
+            store (j, left, right);
+            if (j == 4)
             {
-                const __m128 s0 = _mm_load_ps (stageSets[j][k]), s1 = _mm_load_ps (stageSets[j][k + 1]);
-                _mm_store_ps (out[j], _mm_add_ps (s0, _mm_mul_ps (_mm_sub_ps (s1, s0), R)));
+                a0l = left;
+                a0r = right;
             }
         }
-        _mm_store_ps (out[6], _mm_div_ps (_mm_set1_ps (1.0f), _mm_load_ps (out[4])));
-        for (int s = 0; s < 4; ++s)
-            stages[4 * c + s].position = p;
-        moved = true;
-    }
-    if (! moved)
+        store (6, _mm_div_ps (one, a0l), _mm_div_ps (one, a0r));
         return;
-    for (int j = 0; j < 7; ++j)
-    {
-        const __m128 l = _mm_load_ps (channelCoefs[0][j]), r = _mm_load_ps (channelCoefs[1][j]);
-        _mm_store_ps (pairCoefs[j], _mm_unpacklo_ps (l, r));
-        _mm_store_ps (pairCoefs[j] + 4, _mm_unpackhi_ps (l, r));
     }
+
+    // Coefficient j of channel c's four stages: new if it moved, else taken
+    // back out of the pairs.
+    const auto channel = [&] (int j, int c) {
+        if (! moved[c])
+        {
+            const __m128 lo = _mm_load_ps (pairCoefs[j]), hi = _mm_load_ps (pairCoefs[j] + 4);
+            return c == 0 ? _mm_shuffle_ps (lo, hi, _MM_SHUFFLE (2, 0, 2, 0))
+                          : _mm_shuffle_ps (lo, hi, _MM_SHUFFLE (3, 1, 3, 1));
+        }
+        const __m128 s0 = _mm_load_ps (stageSets[j][k[c]]);
+        if (exact[c])
+            return s0;
+        return _mm_add_ps (s0, _mm_mul_ps (_mm_load_ps (stageSteps[j][k[c]]), _mm_set1_ps (r[c])));
+    };
+    for (int j = 0; j < 4; ++j)
+        store (j, channel (j, 0), channel (j, 1));
+    const __m128 a0l = channel (4, 0), a0r = channel (4, 1);
+    store (4, a0l, a0r);
+    store (5, channel (5, 0), channel (5, 1));
+    const __m128 il = moved[0] ? _mm_div_ps (one, a0l) : channel (6, 0);
+    const __m128 ir = moved[1] ? _mm_div_ps (one, a0r) : channel (6, 1);
+    store (6, il, ir);
 }
 
 namespace
 {
-// One band-pass stage for both channels (lanes 0 and 1), its state kept in the
-// left and right stage records; the operations of SweptBandpass::Tick in order.
-inline __m128 TickStagePair (SweptBandpass<1>& left, SweptBandpass<1>& right, const float (*coefs)[8], int k,
-                             __m128 x) noexcept
+// One band-pass stage for both channels (lanes 0 and 1); hx holds (x1, x2) and
+// hy (y1, y2) as (left, right) pairs. The operations of SweptBandpass::Tick in
+// order. Without commit the history stays as it was.
+template <bool kCommit>
+inline __m128 TickStagePair (float* hx, float* hy, const float (*coefs)[8], int k, __m128 x) noexcept
 {
     using stillwater::LoadPair;
-    const __m128 A = _mm_loadu_ps (left.state.x1), B = _mm_loadu_ps (right.state.x1); // x1, x2, y1, y2
-    const __m128 lo = _mm_unpacklo_ps (A, B), hi = _mm_unpackhi_ps (A, B);
-    const __m128 X1 = lo, X2 = _mm_movehl_ps (lo, lo), Y1 = hi, Y2 = _mm_movehl_ps (hi, hi);
+    const __m128 X = _mm_load_ps (hx), Y = _mm_load_ps (hy);
     const int i = 2 * k;
     __m128 acc = _mm_mul_ps (LoadPair (coefs[5] + i), x);
-    acc = _mm_add_ps (acc, _mm_mul_ps (LoadPair (coefs[0] + i), X1));
-    acc = _mm_add_ps (acc, _mm_mul_ps (LoadPair (coefs[1] + i), X2));
-    acc = _mm_add_ps (acc, _mm_mul_ps (LoadPair (coefs[2] + i), Y1));
-    acc = _mm_add_ps (acc, _mm_mul_ps (LoadPair (coefs[3] + i), Y2));
+    acc = _mm_add_ps (acc, _mm_mul_ps (LoadPair (coefs[0] + i), X));
+    acc = _mm_add_ps (acc, _mm_mul_ps (LoadPair (coefs[1] + i), _mm_movehl_ps (X, X)));
+    acc = _mm_add_ps (acc, _mm_mul_ps (LoadPair (coefs[2] + i), Y));
+    acc = _mm_add_ps (acc, _mm_mul_ps (LoadPair (coefs[3] + i), _mm_movehl_ps (Y, Y)));
     const __m128 y = _mm_mul_ps (LoadPair (coefs[6] + i), acc);
-    const __m128 newLo = _mm_movelh_ps (x, X1), newHi = _mm_movelh_ps (y, Y1);
-    _mm_storeu_ps (left.state.x1, _mm_shuffle_ps (newLo, newHi, _MM_SHUFFLE (2, 0, 2, 0)));
-    _mm_storeu_ps (right.state.x1, _mm_shuffle_ps (newLo, newHi, _MM_SHUFFLE (3, 1, 3, 1)));
+    if constexpr (kCommit)
+    {
+        _mm_store_ps (hx, _mm_movelh_ps (x, X));
+        _mm_store_ps (hy, _mm_movelh_ps (y, Y));
+    }
     return y;
 }
 
 // Slew for both channels: y < lo ? lo : (y > hi ? hi : y), then the blend.
-inline __m128 SlewPair (OptoPhaser::slew_t& s, __m128 y) noexcept
+inline __m128 SlewPair (const float (*k)[4], __m128& state, __m128 y) noexcept
 {
-    const __m128 state = stillwater::LoadPair (s.state), step = _mm_set1_ps (s.step);
+    const __m128 step = _mm_load_ps (k[0]);
     const __m128 lo = _mm_sub_ps (state, step), hi = _mm_add_ps (state, step);
     const __m128 aboveHi = _mm_cmpgt_ps (y, hi);
     const __m128 upper = _mm_or_ps (_mm_and_ps (aboveHi, hi), _mm_andnot_ps (aboveHi, y));
     const __m128 belowLo = _mm_cmplt_ps (y, lo);
     const __m128 l = _mm_or_ps (_mm_and_ps (belowLo, lo), _mm_andnot_ps (belowLo, upper));
-    const __m128 out = _mm_add_ps (l, _mm_mul_ps (_mm_sub_ps (y, l), _mm_set1_ps (s.blend)));
-    stillwater::StorePair (s.state, out);
-    return out;
+    state = _mm_add_ps (l, _mm_mul_ps (_mm_sub_ps (y, l), _mm_load_ps (k[1])));
+    return state;
 }
 
 // (y + ((1 + lift) * s - y) * drive) * g, then the tap smoother; returns the tap.
-inline __m128 TapPair (OptoPhaser::one_pole_t& tap, __m128 y, __m128 s, float lift, __m128 drive, __m128 g,
+inline __m128 TapPair (const float (*k)[4], __m128& state, __m128 y, __m128 s, __m128 drive, __m128 g,
                        __m128& a) noexcept
 {
-    const __m128 scaled = _mm_mul_ps (_mm_add_ps (_mm_set1_ps (1.0f), _mm_set1_ps (lift)), s);
+    const __m128 scaled = _mm_mul_ps (_mm_load_ps (k[2]), s);
     a = _mm_mul_ps (_mm_add_ps (y, _mm_mul_ps (_mm_sub_ps (scaled, y), drive)), g);
-    const __m128 state = stillwater::LoadPair (tap.state);
-    const __m128 next = _mm_add_ps (state, _mm_mul_ps (_mm_set1_ps (tap.coef), _mm_sub_ps (a, state)));
-    stillwater::StorePair (tap.state, next);
-    return next;
+    state = _mm_add_ps (state, _mm_mul_ps (_mm_load_ps (k[3]), _mm_sub_ps (a, state)));
+    return state;
 }
 } // namespace
 
+template <bool kCommit>
 void OptoPhaser::RunLoop (const float v[2]) noexcept
 {
     // Both channels in the lanes of one register; the channels never meet in
     // the loop, and every operation is the scalar one in the same order.
-    const float fbA = controls[kFeedbackA].current, fbB = controls[kFeedbackB].current;
-    const float drive = controls[kDrive].current;
+    using stillwater::LoadPair;
+    const float fbA = controls.current[kFeedbackA], fbB = controls.current[kFeedbackB];
+    const float drive = controls.current[kDrive];
     const float g = Lerp (0.91f, 0.963f, drive);
     const __m128 D = _mm_set1_ps (drive), G = _mm_set1_ps (g);
 
-    const __m128 f = _mm_add_ps (_mm_mul_ps (stillwater::LoadPair (feedbackTapA), _mm_set1_ps (fbA)),
-                                 _mm_mul_ps (stillwater::LoadPair (feedbackTapB), _mm_set1_ps (fbB)));
-    alignas (16) float fs[4];
-    _mm_store_ps (fs, f);
-    const __m128 q = _mm_setr_ps (stillwater::ws_lut_read (stillwater::softclip_lut, fs[0]),
-                                  stillwater::ws_lut_read (stillwater::softclip_lut, fs[1]), 0.0f, 0.0f);
-    const __m128 in0 = _mm_sub_ps (stillwater::LoadPair (v), _mm_add_ps (f, _mm_mul_ps (_mm_sub_ps (q, f), D)));
+    __m128 slewStateA = LoadPair (slewA.state), slewStateB = LoadPair (slewB.state);
+    __m128 tapStateA = LoadPair (tapA.state), tapStateB = LoadPair (tapB.state);
 
-    const __m128 y0 = TickStagePair (stages[0], stages[4], pairCoefs, 0, in0);
-    const __m128 sA = SlewPair (slewA, y0);
+    const __m128 f = _mm_add_ps (_mm_mul_ps (LoadPair (feedbackTapA), _mm_set1_ps (fbA)),
+                                 _mm_mul_ps (LoadPair (feedbackTapB), _mm_set1_ps (fbB)));
+    const __m128 q = stillwater::ws_lut_read_pair (stillwater::softclip_lut, f);
+    const __m128 in0 = _mm_sub_ps (LoadPair (v), _mm_add_ps (f, _mm_mul_ps (_mm_sub_ps (q, f), D)));
+
+    const __m128 y0 = TickStagePair<kCommit> (stageX[0], stageY[0], pairCoefs, 0, in0);
+    const __m128 sA = SlewPair (loopConstants[0], slewStateA, y0);
     __m128 a1;
-    stillwater::StorePair (feedbackTapA, TapPair (tapA, y0, sA, slewA.lift, D, G, a1));
+    stillwater::StorePair (feedbackTapA, TapPair (loopConstants[0], tapStateA, y0, sA, D, G, a1));
 
-    __m128 y = TickStagePair (stages[1], stages[5], pairCoefs, 1, a1);
-    y = TickStagePair (stages[2], stages[6], pairCoefs, 2, y);
-    const __m128 y3 = TickStagePair (stages[3], stages[7], pairCoefs, 3, y);
-    const __m128 sB = SlewPair (slewB, y3);
+    __m128 y = TickStagePair<kCommit> (stageX[1], stageY[1], pairCoefs, 1, a1);
+    y = TickStagePair<kCommit> (stageX[2], stageY[2], pairCoefs, 2, y);
+    const __m128 y3 = TickStagePair<kCommit> (stageX[3], stageY[3], pairCoefs, 3, y);
+    const __m128 sB = SlewPair (loopConstants[1], slewStateB, y3);
     __m128 a2;
-    stillwater::StorePair (feedbackTapB, TapPair (tapB, y3, sB, slewB.lift, D, G, a2));
-}
+    stillwater::StorePair (feedbackTapB, TapPair (loopConstants[1], tapStateB, y3, sB, D, G, a2));
 
-// Every piece of loop state with its saved copy, so saving and restoring can
-// never cover different fields.
-template <typename Phaser, typename Fn>
-static void ForEachLoopState (Phaser& p, Fn&& fn) noexcept
-{
-    for (auto& s : p.stages)
-        fn (s.state, s.saved);
-    for (int c = 0; c < 2; ++c)
+    if constexpr (kCommit)
     {
-        fn (p.tapA.state[c], p.tapA.saved[c]);
-        fn (p.tapB.state[c], p.tapB.saved[c]);
-        fn (p.slewA.state[c], p.slewA.saved[c]);
-        fn (p.slewB.state[c], p.slewB.saved[c]);
+        stillwater::StorePair (slewA.state, slewStateA);
+        stillwater::StorePair (slewB.state, slewStateB);
+        stillwater::StorePair (tapA.state, tapStateA);
+        stillwater::StorePair (tapB.state, tapStateB);
     }
-}
-
-void OptoPhaser::SaveLoopState() noexcept
-{
-    ForEachLoopState (*this, [] (const auto& live, auto& saved) { saved = live; });
-}
-
-void OptoPhaser::RestoreLoopState() noexcept
-{
-    ForEachLoopState (*this, [] (auto& live, const auto& saved) { live = saved; });
 }
 
 void OptoPhaser::ClearHistory() noexcept
 {
     for (auto* p : { &tapA, &tapB })
         for (int c = 0; c < 2; ++c)
-            p->state[c] = p->saved[c] = 0.0f;
+            p->state[c] = 0.0f;
     for (int c = 0; c < 2; ++c)
     {
         inputFilter.state[c] = 0.0f;
         dcA.state[c] = dcB.state[c] = 0.0;
         feedbackTapA[c] = feedbackTapB[c] = 0.0f;
     }
-    for (auto& s : stages)
-        s.state = {};
+    for (int k = 0; k < 4; ++k)
+        for (int j = 0; j < 4; ++j)
+            stageX[k][j] = stageY[k][j] = 0.0f;
     for (auto* s : { &slewA, &slewB })
         for (int c = 0; c < 2; ++c)
-            s->state[c] = s->saved[c] = 0.0f;
+            s->state[c] = 0.0f;
 }
 
 void OptoPhaser::Clear() noexcept

@@ -8,19 +8,23 @@
 #include "engine/dsp/SweptBandpass.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
-// One-pole glide toward a target: the distance halves every time constant.
-struct SmoothedControl
+// One-pole glides toward targets, the distance halving every time constant;
+// N of them side by side (lane c of each field is control c), so that one
+// step runs them all in a few vector operations.
+template <size_t N>
+struct SmoothedControls
 {
-    float target = 0.0f;
-    float current = 0.0f;
-    float coef = 0.0f;
+    alignas (16) float target[N] {};
+    alignas (16) float current[N] {};
+    alignas (16) float coef[N] {};
 
-    float Step() noexcept
+    void Step() noexcept
     {
-        current = target + (current - target) * coef;
-        return current;
+        for (size_t c = 0; c < N; ++c)
+            current[c] = target[c] + (current[c] - target[c]) * coef[c];
     }
 };
 
@@ -31,7 +35,6 @@ public:
     {
         float coef = 0.0f;
         float state[2] {};
-        float saved[2] {};
     };
 
     struct dc_blocker_t
@@ -46,7 +49,6 @@ public:
         float blend = 0.0f;
         float step = 0.0f;
         float state[2] {};
-        float saved[2] {};
     };
 
     enum Control
@@ -91,7 +93,13 @@ public:
     one_pole_t inputFilter;
     dc_blocker_t dcA;
     dc_blocker_t dcB;
-    SweptBandpass<1> stages[8]; // left stages 0..3, then right stages 0..3
+    // The four band-pass stages' history, both channels: stageX[k] holds stage k's
+    // (x1 left, x1 right, x2 left, x2 right), stageY[k] the same for y1, y2.
+    alignas (16) float stageX[4][4] {};
+    alignas (16) float stageY[4][4] {};
+    // Per channel the position the stages' coefficients were last set to; -1
+    // makes the first frame compute them.
+    float stagePosition[2] { -1.0f, -1.0f };
     slew_t slewA;
     slew_t slewB;
     float feedbackTapA[2] {};
@@ -104,25 +112,29 @@ public:
     float display[4] {};
     float lfoPhase = 0.0f;
     float lfoIncrement = 0.0f;
-    SmoothedControl controls[kNumControls];
+    SmoothedControls<kNumControls> controls;
     bool overdrive = false;
     float cachedInputs[5] {}; // speed, width, grit, mix, depth
     bool cachedOverdrive = false;
 
-private:
     // The four stages' sets side by side per coefficient: [coefficient][set][stage],
-    // coefficients in the order b1, b2, na1, na2, a0, b0.
+    // coefficients in the order b1, b2, na1, na2, a0, b0; the same for both channels.
     alignas (16) float stageSets[6][SweptBandpass<1>::kSets][4] {};
+    // stageSets[j][i + 1] - stageSets[j][i] (zero for the last set).
+    alignas (16) float stageSteps[6][SweptBandpass<1>::kSets][4] {};
+
+private:
     // The current coefficients as (left, right) pairs: [coefficient][2 * stage + channel],
     // coefficients in the order b1, b2, na1, na2, a0, b0, inva0.
     alignas (16) float pairCoefs[7][8] {};
-    // The same per channel with the stages side by side: [channel][coefficient][stage].
-    alignas (16) float channelCoefs[2][7][4] {};
+    // Per tap (A, B) what its slew and smoother use, set at construction.
+    alignas (16) float loopConstants[2][4][4] {};
 
     // SetPosition of the four stages of both channels at once, bit for bit.
     void SetStagePositions() noexcept;
+    // One pass through the stages and taps. Without commit only the feedback
+    // taps keep its result: the look-ahead pass of high quality.
+    template <bool kCommit>
     void RunLoop (const float v[2]) noexcept;
-    void SaveLoopState() noexcept;
-    void RestoreLoopState() noexcept;
     void ClearHistory() noexcept;
 };

@@ -126,14 +126,14 @@ void OptoPhaser::UpdateCoefficients (float speed, float width, float grit, float
         return;
 
     const phaser_targets_t t = MapPhaserControls ({ speed, width, grit, mix, depth, od }, rate);
-    controls[kShapeBlend].target = t.shapeBlend;
-    controls[kSweepDepth].target = t.sweepDepth;
-    controls[kSpread].target = t.spread;
-    controls[kFeedbackA].target = t.feedbackA;
-    controls[kFeedbackB].target = t.feedbackB;
-    controls[kDrive].target = t.drive;
-    controls[kGainA].target = t.gainA;
-    controls[kGainB].target = t.gainB;
+    controls.target[kShapeBlend] = t.shapeBlend;
+    controls.target[kSweepDepth] = t.sweepDepth;
+    controls.target[kSpread] = t.spread;
+    controls.target[kFeedbackA] = t.feedbackA;
+    controls.target[kFeedbackB] = t.feedbackB;
+    controls.target[kDrive] = t.drive;
+    controls.target[kGainA] = t.gainA;
+    controls.target[kGainB] = t.gainB;
     lfoIncrement = t.lfoIncrement;
     overdrive = od;
     for (int i = 0; i < 5; ++i)
@@ -143,6 +143,6 @@ void OptoPhaser::UpdateCoefficients (float speed, float width, float grit, float
 
 void OptoPhaser::JumpControls() noexcept
 {
-    for (auto& c : controls)
-        c.current = c.target;
+    for (int c = 0; c < kNumControls; ++c)
+        controls.current[c] = controls.target[c];
 }

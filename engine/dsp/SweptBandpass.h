@@ -49,8 +49,9 @@ struct SweptBandpass
     std::array<bandpass_coefs_t, kSets> sets {};
 
     // Brings current to position p in 0..1 (i/15 is sets[i]). Out-of-range and
-    // NaN positions are clamped before they become a set index.
-    void SetPosition (float p) noexcept
+    // NaN positions are clamped before they become a set index. Returns whether
+    // the coefficients were recomputed.
+    bool SetPosition (float p) noexcept
     {
         if (! (p > 0.0f))
             p = 0.0f;
@@ -58,7 +59,7 @@ struct SweptBandpass
             p = 1.0f;
         const float delta = p - position;
         if ((delta < 0.0f ? -delta : delta) <= kPositionEpsilon)
-            return;
+            return false;
         const float q = p * (float) (kSets - 1);
         int k = (int) q;
         float r = q - (float) k;
@@ -89,6 +90,7 @@ struct SweptBandpass
         }
         current.inva0 = 1.0f / current.a0;
         position = p;
+        return true;
     }
 
     // One sample per channel, direct form I.

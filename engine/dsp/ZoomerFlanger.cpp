@@ -1,5 +1,7 @@
 #include "engine/dsp/ZoomerFlanger.h"
 
+#include "engine/dsp/StereoDf1.h"
+
 #include <cmath>
 
 ZoomerFlanger::ZoomerFlanger (int32_t sampleRate) noexcept : rate (sampleRate)
@@ -39,9 +41,13 @@ void ZoomerFlanger::Tick (float& left, float& right, float m, float s, float g) 
     if (phase > 1.0)
         phase -= 2.0;
 
+    // Both channels in the low lanes of one register, each lane the scalar
+    // operations in order.
+    using stillwater::LoadPair;
+    using stillwater::StorePair;
     writeIndex = (writeIndex + 1) & kRingMask;
-    const float xl = left, xr = right;
-    ring[writeIndex] = { xl + feedback * last.left, xr + feedback * last.right };
+    const __m128 x = _mm_unpacklo_ps (_mm_set_ss (left), _mm_set_ss (right));
+    StorePair (&ring[writeIndex].left, _mm_add_ps (x, _mm_mul_ps (_mm_set1_ps (feedback), LoadPair (&last.left))));
 
     double pos = (double) writeIndex - depth * (1.0 - phase * phase);
     if (pos < 0.0)
@@ -55,12 +61,14 @@ void ZoomerFlanger::Tick (float& left, float& right, float m, float s, float g) 
     const uint32_t j = (i + 1) & kRingMask;
     const float r = (float) pos - (float) whole;
 
-    const stereo_t d { ring[i].left + (ring[j].left - ring[i].left) * r,
-                       ring[i].right + (ring[j].right - ring[i].right) * r };
-    last = d;
+    const __m128 a = LoadPair (&ring[i].left), b = LoadPair (&ring[j].left);
+    const __m128 d = _mm_add_ps (a, _mm_mul_ps (_mm_sub_ps (b, a), _mm_set1_ps (r)));
+    StorePair (&last.left, d);
 
-    left = xl + m * ((xl - 0.8f * d.left) - xl);
-    right = xr + m * ((xr - 0.8f * d.right) - xr);
+    const __m128 wet = _mm_sub_ps (_mm_sub_ps (x, _mm_mul_ps (_mm_set1_ps (0.8f), d)), x);
+    const __m128 y = _mm_add_ps (x, _mm_mul_ps (_mm_set1_ps (m), wet));
+    left = _mm_cvtss_f32 (y);
+    right = _mm_cvtss_f32 (_mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
 }
 
 void ZoomerFlanger::Clear() noexcept

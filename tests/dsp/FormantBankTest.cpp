@@ -191,14 +191,15 @@ TEST (FormantBank, ClearForgetsAudioButKeepsCoefficients)
     {
         const auto& f = used->filters[(size_t) k];
         const auto& was = before.filters[(size_t) k];
+        const auto state = used->FilterState (k);
         for (int c = 0; c < 2; ++c)
         {
-            EXPECT_EQ (f.state.x1[c], 0.0f);
-            EXPECT_EQ (f.state.x2[c], 0.0f);
-            EXPECT_EQ (f.state.y1[c], 0.0f);
-            EXPECT_EQ (f.state.y2[c], 0.0f);
+            EXPECT_EQ (state.x1[c], 0.0f);
+            EXPECT_EQ (state.x2[c], 0.0f);
+            EXPECT_EQ (state.y1[c], 0.0f);
+            EXPECT_EQ (state.y2[c], 0.0f);
         }
-        EXPECT_NE (was.state.y1[0], 0.0f);
+        EXPECT_NE (before.FilterState (k).y1[0], 0.0f);
         EXPECT_EQ (f.position, was.position);
         EXPECT_EQ (0, std::memcmp (&f.current, &was.current, sizeof f.current));
         EXPECT_EQ (0, std::memcmp (f.sets.data(), was.sets.data(), sizeof f.sets));
@@ -290,4 +291,56 @@ TEST (FormantBank, ChainFormReadsItsFieldsFromTheRecord)
         ASSERT_EQ (out.left, l);
         ASSERT_EQ (out.right, r);
     }
+}
+
+// The four paths run side by side; each filter's history must stay bit for bit
+// what a single swept band-pass at the same position gives, through held,
+// moving, barely moving and invalid controls.
+TEST (FormantBank, PathsSideBySideMatchSingleFilters)
+{
+    auto bank = FormantBank::Create (96000);
+    // A bank that never processed anything places every filter from scratch.
+    const auto pristine = FormantBank::Create (96000);
+    std::array<SweptBandpass<2>, FormantBank::kFilters> single {};
+    for (int k = 0; k < FormantBank::kFilters; ++k)
+        single[(size_t) k].sets = bank->filters[(size_t) k].sets;
+
+    struct segment_t
+    {
+        float vowel, tone, vowelStep, toneStep;
+        int frames;
+    };
+    const segment_t segments[] {
+        { 0.3f, 0.2f, 0.0f, 0.0f, 300 },    { 0.3f, 0.2f, 1e-3f, -5e-4f, 200 }, { 0.4f, 0.1f, 0.0f, 2e-3f, 400 },
+        { 0.6f, 0.8f, -1e-3f, 0.0f, 200 },  { 0.6f, 0.8f, 1e-7f, 0.0f, 100 },   { 1.4f, 0.5f, 0.0f, 0.0f, 50 },
+        { -0.2f, 0.49f, 0.0f, 0.0f, 50 },   { std::nanf (""), 0.7f, 0.0f, 0.0f, 20 },
+        { 0.05f, std::nanf (""), 0.0f, 0.0f, 20 }, { 0.95f, 1.0f, -2e-3f, -1e-3f, 300 },
+    };
+    testing_dsp::Noise noise;
+    int frame = 0;
+    for (const auto& s : segments)
+        for (int n = 0; n < s.frames; ++n, ++frame)
+        {
+            const float vowel = s.vowel + s.vowelStep * (float) n, tone = s.tone + s.toneStep * (float) n;
+            float l = noise(), r = noise();
+            const std::array<float, 2> in { l, r };
+            bank->Process (l, r, 1.0f, vowel, tone, 0.0f);
+            FormantBank probe = *pristine;
+            float pl = 0.0f, pr = 0.0f;
+            probe.Process (pl, pr, 1.0f, vowel, tone, 0.0f);
+            for (int p = 0; p < FormantBank::kPaths; ++p)
+            {
+                auto& first = single[(size_t) (2 * p)];
+                auto& second = single[(size_t) (2 * p + 1)];
+                first.SetPosition (probe.filters[(size_t) (2 * p)].position);
+                second.SetPosition (probe.filters[(size_t) (2 * p + 1)].position);
+                second.Tick (first.Tick (in));
+            }
+            for (int k = 0; k < FormantBank::kFilters; ++k)
+            {
+                const auto got = bank->FilterState (k);
+                const auto& want = single[(size_t) k].state;
+                ASSERT_EQ (0, std::memcmp (&got, &want, sizeof got)) << "filter " << k << " frame " << frame;
+            }
+        }
 }

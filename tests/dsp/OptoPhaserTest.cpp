@@ -78,13 +78,13 @@ TEST (OptoPhaser, ControlsAndSweepFollowerHalveInTheirTimeConstants)
     const double ms[OptoPhaser::kNumControls] = { 20, 20, 20, 2, 2, 10, 10, 10 };
     for (int c = 0; c < OptoPhaser::kNumControls; ++c)
     {
-        SmoothedControl k = p.controls[c];
-        k.current = 0.0f;
-        k.target = 1.0f;
+        auto k = p.controls;
+        k.current[c] = 0.0f;
+        k.target[c] = 1.0f;
         const int n = (int) std::lround (ms[c] * rate / 1000.0);
         for (int i = 0; i < n; ++i)
             k.Step();
-        EXPECT_NEAR (k.current, 0.5f, 1e-4f) << "control " << c;
+        EXPECT_NEAR (k.current[c], 0.5f, 1e-4f) << "control " << c;
     }
     EXPECT_NEAR (std::pow (p.positionRelease, 0.02f * rate), 0.5f, 1e-4f);
 }
@@ -105,7 +105,8 @@ TEST (OptoPhaser, NearZeroMixIsAlmostDryAndFullMixKeepsMostOfTheDry)
 
     // With the tap gains at zero only the dry weight remains: 0.595 at full mix.
     OptoPhaser q = Settled (88200, 0.5f, 0.5f, 0.5f, 1.0f, 0.5f, false);
-    q.controls[OptoPhaser::kGainA] = q.controls[OptoPhaser::kGainB] = SmoothedControl {};
+    for (int c : { OptoPhaser::kGainA, OptoPhaser::kGainB })
+        q.controls.target[c] = q.controls.current[c] = q.controls.coef[c] = 0.0f;
     float l = 1.0f, r = -0.5f;
     q.Tick (l, r, 1.0f, 0.3f, false);
     EXPECT_NEAR (l, 0.595f, 1e-6f);
@@ -135,7 +136,7 @@ TEST (OptoPhaser, WidthOffsetsTheRightSweepByUpToHalfAPeriod)
     EXPECT_EQ (nl, nr);
 
     OptoPhaser wide = Settled (rate, 1.0f, 1.0f, 0.5f, 0.5f, 0.5f, false);
-    EXPECT_FLOAT_EQ (wide.controls[OptoPhaser::kSpread].current, 1.0f);
+    EXPECT_FLOAT_EQ (wide.controls.current[OptoPhaser::kSpread], 1.0f);
     const int half = (int) std::lround (1.0 / (double) wide.lfoIncrement);
     const auto [wl, wr] = SweepTrace (wide, 3 * half, 0.5f);
     float worst = 0.0f, apart = 0.0f;
@@ -262,9 +263,9 @@ TEST (OptoPhaser, DisplayHoldsTheControlsOfTheLastFrameOfABlock)
     EXPECT_EQ (shown[1], p.position[1]);
     for (int i = 0; i < 4; ++i)
     {
-        EXPECT_EQ (shown[(size_t) i + 2], p.controls[ids[i]].current);
+        EXPECT_EQ (shown[(size_t) i + 2], p.controls.current[ids[i]]);
         // Still gliding: the display shows the smoothed value, not the target.
-        EXPECT_NE (shown[(size_t) i + 2], p.controls[ids[i]].target);
+        EXPECT_NE (shown[(size_t) i + 2], p.controls.target[ids[i]]);
     }
     for (size_t i = 0; i < 2; ++i)
     {
@@ -296,16 +297,21 @@ TEST (OptoPhaser, ClearSilencesTheHistoryAndKeepsOscillatorsAndControls)
     EXPECT_EQ (p.lfoIncrement, before.lfoIncrement);
     for (int c = 0; c < OptoPhaser::kNumControls; ++c)
     {
-        EXPECT_EQ (p.controls[c].current, before.controls[c].current);
-        EXPECT_EQ (p.controls[c].target, before.controls[c].target);
+        EXPECT_EQ (p.controls.current[c], before.controls.current[c]);
+        EXPECT_EQ (p.controls.target[c], before.controls.target[c]);
     }
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ (p.cachedInputs[i], before.cachedInputs[i]);
-    for (int k = 0; k < 8; ++k)
+    for (int c = 0; c < 2; ++c)
+        EXPECT_EQ (p.stagePosition[c], before.stagePosition[c]);
+    for (int k = 0; k < 4; ++k)
     {
-        EXPECT_EQ (p.stages[k].position, before.stages[k].position);
-        EXPECT_EQ (p.stages[k].sets[7].b0, before.stages[k].sets[7].b0);
-        EXPECT_EQ (p.stages[k].state.y1[0], 0.0f);
+        EXPECT_EQ (p.stageSets[5][7][k], before.stageSets[5][7][k]);
+        for (int j = 0; j < 4; ++j)
+        {
+            EXPECT_EQ (p.stageX[k][j], 0.0f);
+            EXPECT_EQ (p.stageY[k][j], 0.0f);
+        }
     }
     for (float v : p.DisplayValues())
         EXPECT_EQ (v, 0.0f);
@@ -361,8 +367,12 @@ TEST (OptoPhaser, HighQualitySecondRunDiffersOnlyByTheFreshTaps)
     EXPECT_EQ (hl, sl);
     EXPECT_EQ (hr, sr);
     EXPECT_NE (hl, fl);
-    for (int k = 0; k < 8; ++k)
-        EXPECT_EQ (hq.stages[k].state.y1[0], second.stages[k].state.y1[0]);
+    for (int k = 0; k < 4; ++k)
+        for (int j = 0; j < 4; ++j)
+        {
+            EXPECT_EQ (hq.stageX[k][j], second.stageX[k][j]);
+            EXPECT_EQ (hq.stageY[k][j], second.stageY[k][j]);
+        }
     EXPECT_EQ (hq.slewB.state[1], second.slewB.state[1]);
 }
 
@@ -383,7 +393,7 @@ TEST (OptoPhaser, NonFiniteValuesDoNotLatch)
         { "infinite input", [] (OptoPhaser&, float&, float& r) { r = INFINITY; }, 1 },
         { "huge input", [] (OptoPhaser&, float& l, float& r) { l = r = 3e38f; }, rate },
         { "NaN feedback tap", [] (OptoPhaser& p, float&, float&) { p.feedbackTapA[0] = NAN; }, 1 },
-        { "NaN stage state", [] (OptoPhaser& p, float&, float&) { p.stages[6].state.y2[0] = NAN; }, 1 },
+        { "NaN stage state", [] (OptoPhaser& p, float&, float&) { p.stageY[2][3] = NAN; }, 1 },
         { "infinite DC state", [] (OptoPhaser& p, float&, float&) { p.dcB.state[1] = INFINITY; }, 1 },
         { "NaN slew state", [] (OptoPhaser& p, float&, float&) { p.slewA.state[0] = NAN; }, 1 },
     };

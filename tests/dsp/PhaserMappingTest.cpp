@@ -31,8 +31,8 @@ TEST (PhaserMapping, NewUnitHoldsTheDefaultTargets)
         const float expected[OptoPhaser::kNumControls] = { 1.0f, 0.0f, 0.0f, 0.1275f * z0, 0.085f * z0, 0.5f, 0.0f, 0.0f };
         for (int c = 0; c < OptoPhaser::kNumControls; ++c)
         {
-            EXPECT_NEAR (p.controls[c].target, expected[c], 1e-6f) << "control " << c << " at " << rate;
-            EXPECT_EQ (p.controls[c].current, 0.0f);
+            EXPECT_NEAR (p.controls.target[c], expected[c], 1e-6f) << "control " << c << " at " << rate;
+            EXPECT_EQ (p.controls.current[c], 0.0f);
         }
         EXPECT_NEAR (p.lfoIncrement * (float) rate, 0.384972751f, 2e-6f) << rate;
         EXPECT_FALSE (p.overdrive);
@@ -169,7 +169,7 @@ TEST (PhaserMapping, UpdateRerunsOnlyWhenAnInputMoved)
 {
     OptoPhaser p (44100, false);
     p.UpdateCoefficients (0.2f, 0.3f, 0.4f, 0.5f, 0.6f, false);
-    const float gainB = p.controls[OptoPhaser::kGainB].target;
+    const float gainB = p.controls.target[OptoPhaser::kGainB];
     const float inc = p.lfoIncrement;
 
     // A speed move below 1e-5 leaves everything as it was.
@@ -180,24 +180,24 @@ TEST (PhaserMapping, UpdateRerunsOnlyWhenAnInputMoved)
     // The switch alone reruns the mapping.
     p.UpdateCoefficients (0.2f, 0.3f, 0.4f, 0.5f, 0.6f, true);
     EXPECT_TRUE (p.overdrive);
-    EXPECT_NEAR (p.controls[OptoPhaser::kGainB].target, gainB * 1.35f, 1e-6f);
+    EXPECT_NEAR (p.controls.target[OptoPhaser::kGainB], gainB * 1.35f, 1e-6f);
 
     // A larger move is taken; the currents only move by ticking or jumping.
     p.UpdateCoefficients (0.2f + 2e-5f, 0.3f, 0.4f, 0.5f, 0.6f, true);
     EXPECT_NE (p.lfoIncrement, inc);
-    for (const auto& c : p.controls)
-        EXPECT_EQ (c.current, 0.0f);
+    for (float c : p.controls.current)
+        EXPECT_EQ (c, 0.0f);
     p.JumpControls();
-    for (const auto& c : p.controls)
-        EXPECT_EQ (c.current, c.target);
+    for (int c = 0; c < OptoPhaser::kNumControls; ++c)
+        EXPECT_EQ (p.controls.current[c], p.controls.target[c]);
 }
 
 TEST (PhaserMapping, NonFiniteInputsNeverReachTheTargets)
 {
     OptoPhaser p (48000, false);
     p.UpdateCoefficients (NAN, INFINITY, -INFINITY, NAN, NAN, true);
-    for (const auto& c : p.controls)
-        EXPECT_TRUE (std::isfinite (c.target));
+    for (float c : p.controls.target)
+        EXPECT_TRUE (std::isfinite (c));
     EXPECT_TRUE (std::isfinite (p.lfoIncrement));
     // Out-of-range values read as the nearest end of the knob.
     const auto a = Map (1.7f, -2.0f, 3.0f, 1.2f, -0.1f, false), b = Map (1.0f, 0.0f, 1.0f, 1.0f, 0.0f, false);

@@ -23,9 +23,12 @@ using fingerprint_t = std::vector<double>;
 fingerprint_t VoiceState (const FiligreeAudioProcessor& p)
 {
     fingerprint_t f;
-    for (const auto& filter : p.formantBank->filters)
+    for (int k = 0; k < FormantBank::kFilters; ++k)
+    {
+        const auto state = p.formantBank->FilterState (k);
         for (int c = 0; c < 2; ++c)
-            f.insert (f.end(), { filter.state.x1[c], filter.state.x2[c], filter.state.y1[c], filter.state.y2[c] });
+            f.insert (f.end(), { state.x1[c], state.x2[c], state.y1[c], state.y2[c] });
+    }
     return f;
 }
 
@@ -52,8 +55,8 @@ fingerprint_t PhaserState (const FiligreeAudioProcessor& p)
 {
     const auto& o = *p.optoPhaser;
     fingerprint_t f { o.lfoPhase, o.ripplePhase, o.position[0], o.position[1], o.feedbackTapA[0], o.feedbackTapB[1] };
-    for (const auto& stage : o.stages)
-        f.insert (f.end(), { stage.state.x1[0], stage.state.y1[0] });
+    for (int k = 0; k < 4; ++k)
+        f.insert (f.end(), { o.stageX[k][0], o.stageX[k][1], o.stageY[k][0], o.stageY[k][1] });
     return f;
 }
 
