@@ -13,6 +13,39 @@ float Lerp3 (float s, float mid, float top)
 {
     return s < 0.5f ? 2.0f * s * mid : mid + (2.0f * s - 1.0f) * (top - mid);
 }
+
+// Lanes that left 0 <= p < size are brought back exactly as EnsDelayLine::MoveRead does.
+void RepairLanes (__m128d& p01, __m128d& p23, const double* size) noexcept
+{
+    alignas (16) double p[4];
+    _mm_store_pd (p, p01);
+    _mm_store_pd (p + 2, p23);
+    for (int k = 0; k < 4; ++k)
+    {
+        if (! (p[k] >= 0.0 && p[k] < size[k]))
+        {
+            if (p[k] >= size[k])
+                p[k] -= size[k];
+            if (! (p[k] >= 0.0 && p[k] < size[k]))
+                p[k] = stillwater::EnsDelayLine::Rewrap (p[k], size[k]);
+        }
+    }
+    p01 = _mm_load_pd (p);
+    p23 = _mm_load_pd (p + 2);
+}
+
+// The write half of EnsDelayLine::Process.
+inline void Write (stillwater::EnsDelayLine& l, float x) noexcept
+{
+    const uint32_t w = l.writeIdx;
+    l.buffer[w] = x;
+    l.writeIdx = w + 1 >= l.size ? 0u : w + 1;
+}
+
+inline __m128 Abs (__m128 v) noexcept
+{
+    return _mm_and_ps (v, _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)));
+}
 } // namespace
 
 ReverbShimmer::ReverbShimmer (uint64_t rate)
@@ -23,7 +56,15 @@ ReverbShimmer::ReverbShimmer (uint64_t rate)
     {
         const bool fade = i < 8;
         const float width = fade ? kFadeMs[i] * (float) rate * 0.001f : 0.0f;
-        shiftLines[(size_t) i] = stillwater::EnsDelayLine (stillwater::EnsDelayLine::SamplesFor (kLineMs[i], rate), fade, width);
+        auto& line = shiftLines[(size_t) i];
+        line = stillwater::EnsDelayLine (stillwater::EnsDelayLine::SamplesFor (kLineMs[i], rate), fade, width);
+        lineSizeD[i] = line.sizeD;
+        lineSize[i] = (int32_t) line.size;
+        if (fade)
+        {
+            lineSizeF[i] = line.sizeF;
+            fadeWidths[i] = line.fadeWidth;
+        }
     }
     mods[0] = stillwater::EnsModulator (0.001, 0.21, 0.001, 0.2, rate, 0.0, 0.5);
     mods[1] = stillwater::EnsModulator (0.001, 0.23, 0.0013, 0.24, rate, 0.0, 1.5);
@@ -66,81 +107,136 @@ void ReverbShimmer::Clear() noexcept
         v = 0.0f;
 }
 
+template <bool Fade>
+__m128 ReverbShimmer::ReadQuad (int first, __m128d s01, __m128d s23) noexcept
+{
+    // The operations of EnsDelayLine::MoveRead and the read half of Process, lane by lane.
+    auto* L = &shiftLines[(size_t) first];
+    __m128d p01 = _mm_loadh_pd (_mm_load_sd (&L[0].readPos), &L[1].readPos);
+    __m128d p23 = _mm_loadh_pd (_mm_load_sd (&L[2].readPos), &L[3].readPos);
+    const __m128d z01 = _mm_load_pd (lineSizeD + first), z23 = _mm_load_pd (lineSizeD + first + 2);
+    p01 = _mm_add_pd (p01, s01);
+    p23 = _mm_add_pd (p23, s23);
+    const __m128d zero = _mm_setzero_pd();
+    const int in01 = _mm_movemask_pd (_mm_and_pd (_mm_cmpge_pd (p01, zero), _mm_cmplt_pd (p01, z01)));
+    const int in23 = _mm_movemask_pd (_mm_and_pd (_mm_cmpge_pd (p23, zero), _mm_cmplt_pd (p23, z23)));
+    if ((in01 & in23) != 3)
+        RepairLanes (p01, p23, lineSizeD + first);
+    _mm_storel_pd (&L[0].readPos, p01);
+    _mm_storeh_pd (&L[1].readPos, p01);
+    _mm_storel_pd (&L[2].readPos, p23);
+    _mm_storeh_pd (&L[3].readPos, p23);
+
+    const __m128i i01 = _mm_cvttpd_epi32 (p01), i23 = _mm_cvttpd_epi32 (p23);
+    const __m128 frac = _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (p01, _mm_cvtepi32_pd (i01))),
+                                       _mm_cvtpd_ps (_mm_sub_pd (p23, _mm_cvtepi32_pd (i23))));
+    const __m128i idx = _mm_unpacklo_epi64 (i01, i23);
+    const __m128i idx1 = _mm_add_epi32 (idx, _mm_set1_epi32 (1));
+    const __m128i size = _mm_load_si128 (reinterpret_cast<const __m128i*> (lineSize + first));
+    const __m128i next = _mm_and_si128 (idx1, _mm_cmplt_epi32 (idx1, size));
+    alignas (16) int32_t at[8];
+    _mm_store_si128 (reinterpret_cast<__m128i*> (at), idx);
+    _mm_store_si128 (reinterpret_cast<__m128i*> (at + 4), next);
+    const float* b0 = L[0].buffer.get();
+    const float* b1 = L[1].buffer.get();
+    const float* b2 = L[2].buffer.get();
+    const float* b3 = L[3].buffer.get();
+    const __m128 a = _mm_setr_ps (b0[at[0]], b1[at[1]], b2[at[2]], b3[at[3]]);
+    const __m128 b = _mm_setr_ps (b0[at[4]], b1[at[5]], b2[at[6]], b3[at[7]]);
+    __m128 y = _mm_add_ps (a, _mm_mul_ps (_mm_sub_ps (b, a), frac));
+
+    if constexpr (Fade)
+    {
+        const __m128 W = _mm_load_ps (fadeWidths + first);
+        const __m128 sizeF = _mm_load_ps (lineSizeF + first);
+        const __m128 pos = _mm_movelh_ps (_mm_cvtpd_ps (p01), _mm_cvtpd_ps (p23));
+        const __m128 w = _mm_cvtepi32_ps (_mm_setr_epi32 ((int32_t) L[0].writeIdx, (int32_t) L[1].writeIdx,
+                                                          (int32_t) L[2].writeIdx, (int32_t) L[3].writeIdx));
+        const __m128 d = Abs (_mm_sub_ps (pos, w));
+        __m128 ra = _mm_add_ps (pos, W);
+        __m128 rb = _mm_add_ps (w, W);
+        ra = _mm_sub_ps (ra, _mm_and_ps (_mm_cmpnlt_ps (ra, sizeF), sizeF));
+        rb = _mm_sub_ps (rb, _mm_and_ps (_mm_cmpnlt_ps (rb, sizeF), sizeF));
+        const __m128 d2 = Abs (_mm_sub_ps (ra, rb));
+        const __m128 near1 = _mm_cmplt_ps (d, W);
+        const __m128 near2 = _mm_andnot_ps (near1, _mm_cmplt_ps (d2, W));
+        const __m128 y1 = _mm_div_ps (_mm_mul_ps (y, d), W);
+        const __m128 y2 = _mm_div_ps (_mm_mul_ps (y, d2), W);
+        y = _mm_or_ps (_mm_or_ps (_mm_and_ps (near1, y1), _mm_and_ps (near2, y2)),
+                       _mm_andnot_ps (_mm_or_ps (near1, near2), y));
+    }
+    return y;
+}
+
 reverb_frame_t ReverbShimmer::Process (const reverb_frame_t& lastOut, const reverb_frame_t& y, float s, float T, float G) noexcept
 {
     // Read speeds stay in double so that the read heads never drift against the writes.
     const double ra = mods[0].Step();
     const double rb = mods[1].Step();
-    auto step = [this] (int line, double speed, float x) {
-        auto& l = shiftLines[(size_t) line];
-        l.MoveRead (speed);
-        return l.Process (x);
-    };
-    // The echo lines are built without the crossing fade.
-    auto echo = [this] (int line, double speed, float x) {
-        auto& l = shiftLines[(size_t) line];
-        l.MoveRead (speed);
-        return l.ProcessUnfaded (x);
-    };
+    // Every line reads before it is written, and no line reads another's buffer:
+    // all reads of a stage may come before its writes.
+    auto& L = shiftLines;
 
-    // Echo stage: each side later takes the echoes of the other side's output.
-    const float e8 = echo (8, ra, lastOut.left + 0.1f * echoFeedback[2]);
-    const float e9 = echo (9, rb, lastOut.right + 0.1f * echoFeedback[3]);
-    const float e10 = echo (10, rb, lastOut.left + 0.13f * echoFeedback[0]);
-    const float e11 = echo (11, ra, lastOut.right + 0.13f * echoFeedback[1]);
+    // Echo stage (lines 8-11, no crossing fade): each side later takes the echoes
+    // of the other side's output.
+    const __m128d ab = _mm_setr_pd (ra, rb);
+    const __m128 e = ReadQuad<false> (8, ab, _mm_shuffle_pd (ab, ab, 1));
+    Write (L[8], lastOut.left + 0.1f * echoFeedback[2]);
+    Write (L[9], lastOut.right + 0.1f * echoFeedback[3]);
+    Write (L[10], lastOut.left + 0.13f * echoFeedback[0]);
+    Write (L[11], lastOut.right + 0.13f * echoFeedback[1]);
     const float g1 = 0.15f + 0.03f * s;
     const float g2 = g1 * (1.0f - T);
-    echoFeedback[0] = g1 * e8;
-    echoFeedback[1] = g1 * e9;
-    echoFeedback[2] = g2 * e10;
-    echoFeedback[3] = g2 * e11;
+    // (g1 e8, g1 e9, g2 e10, g2 e11)
+    _mm_storeu_ps (echoFeedback, _mm_mul_ps (_mm_setr_ps (g1, g1, g2, g2), e));
 
     const float target = std::fabs (y.left) + std::fabs (y.right) > 0.025f ? 0.8f : 0.2f;
     gate = target + gateCoef * (gate - target);
 
-    float zl = 0.8f * gate * y.left + 0.2f * (g1 * e9 + g2 * e11);
-    float zr = 0.8f * gate * y.right + 0.2f * (g1 * e8 + g2 * e10);
+    float zl = 0.8f * gate * y.left + 0.2f * (echoFeedback[1] + echoFeedback[3]);
+    float zr = 0.8f * gate * y.right + 0.2f * (echoFeedback[0] + echoFeedback[2]);
     lowShelf.Process (zl, zr);
     highShelf.Process (zl, zr);
 
     // Voice stage: pair k = lines 2k, 2k+1, fed back from pair k-1 (pair 0 from pair 3).
+    // Speeds 2 ra, 2 rb and the two blends (ra / 4 + 3 rb / 4, 3 ra / 4 + rb / 4).
+    const __m128d twice = _mm_add_pd (ab, ab);
+    const __m128d blend = _mm_add_pd (_mm_mul_pd (_mm_setr_pd (0.25, 0.75), _mm_set1_pd (ra)),
+                                      _mm_mul_pd (_mm_setr_pd (0.75, 0.25), _mm_set1_pd (rb)));
+    // Lines 0-3: 2 ra, blend 1, blend 2, 2 rb; lines 4-7: blend 1, 2 ra, 2 rb, blend 2.
+    const __m128 o0 = ReadQuad<true> (0, _mm_unpacklo_pd (twice, blend), _mm_unpackhi_pd (blend, twice));
+    const __m128 o1 = ReadQuad<true> (4, _mm_shuffle_pd (blend, twice, 0), _mm_shuffle_pd (twice, blend, 3));
     const float fs = -0.13f * s;
     const float* vf = voiceFeedback;
-    float o[8];
-    o[0] = step (0, 2.0 * ra, zl + fs * vf[6]);
-    o[1] = step (1, 0.25 * ra + 0.75 * rb, zr + fs * vf[7]);
-    o[2] = step (2, 0.75 * ra + 0.25 * rb, fs * vf[0] - zl);
-    o[3] = step (3, 2.0 * rb, fs * vf[1] - zr);
-    o[4] = step (4, 0.25 * ra + 0.75 * rb, zl + fs * vf[2]);
-    o[5] = step (5, 2.0 * ra, zr + fs * vf[3]);
-    o[6] = step (6, 2.0 * rb, zl + fs * vf[4]);
-    o[7] = step (7, 0.75 * ra + 0.25 * rb, zr + fs * vf[5]);
+    Write (L[0], zl + fs * vf[6]);
+    Write (L[1], zr + fs * vf[7]);
+    Write (L[2], fs * vf[0] - zl);
+    Write (L[3], fs * vf[1] - zr);
+    Write (L[4], zl + fs * vf[2]);
+    Write (L[5], zr + fs * vf[3]);
+    Write (L[6], zl + fs * vf[4]);
+    Write (L[7], zr + fs * vf[5]);
 
-    // Pairs 0, 1 and 2, 3 run their filters side by side in one register.
-    alignas (16) float mixed[8];
-    for (size_t k = 0; k < 4; ++k)
-    {
-        const float c = (k % 2 == 0) ? 0.3f : 0.2f;
-        const float a = o[2 * k], b = o[2 * k + 1];
-        mixed[2 * k] = a + c * (b - a);
-        mixed[2 * k + 1] = b + c * (a - b);
-    }
-    for (size_t q = 0; q < 2; ++q)
-        _mm_storeu_ps (voiceFeedback + 4 * q, allpassPairs[q].Step (lowpassPairs[q].Step (_mm_load_ps (mixed + 4 * q))));
+    // Each pair (a, b) mixes to (a + c (b - a), b + c (a - b)), c 0.3 for pairs 0 and 2,
+    // 0.2 for 1 and 3; pairs 0, 1 and 2, 3 run their filters side by side in one register.
+    const __m128 c = _mm_setr_ps (0.3f, 0.3f, 0.2f, 0.2f);
+    const __m128 m0 = _mm_add_ps (o0, _mm_mul_ps (c, _mm_sub_ps (_mm_shuffle_ps (o0, o0, _MM_SHUFFLE (2, 3, 0, 1)), o0)));
+    const __m128 m1 = _mm_add_ps (o1, _mm_mul_ps (c, _mm_sub_ps (_mm_shuffle_ps (o1, o1, _MM_SHUFFLE (2, 3, 0, 1)), o1)));
+    const __m128 v0 = allpassPairs[0].Step (lowpassPairs[0].Step (m0));
+    const __m128 v1 = allpassPairs[1].Step (lowpassPairs[1].Step (m1));
+    _mm_storeu_ps (voiceFeedback, v0);
+    _mm_storeu_ps (voiceFeedback + 4, v1);
 
-    float sumL = 0.0f, sumR = 0.0f;
-    for (size_t k = 0; k < 4; ++k)
-    {
-        sumL += voiceFeedback[2 * k];
-        sumR += voiceFeedback[2 * k + 1];
-    }
+    // (left, right) sums in pair order, from 0 as before.
+    __m128 sum = _mm_add_ps (_mm_setzero_ps(), v0);
+    sum = _mm_add_ps (sum, _mm_movehl_ps (v0, v0));
+    sum = _mm_add_ps (sum, v1);
+    sum = _mm_add_ps (sum, _mm_movehl_ps (v1, v1));
 
-    const double S[2] = { (double) sumL, (double) sumR };
-    double out[2];
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        dcState[ch] = S[ch] + dcCoef * (dcState[ch] - S[ch]);
-        out[ch] = S[ch] - dcState[ch];
-    }
-    return { (float) (G * out[0]), (float) (G * out[1]) };
+    const __m128d S = _mm_cvtps_pd (sum);
+    __m128d dc = _mm_loadu_pd (dcState);
+    dc = _mm_add_pd (S, _mm_mul_pd (_mm_set1_pd (dcCoef), _mm_sub_pd (dc, S)));
+    _mm_storeu_pd (dcState, dc);
+    const __m128 out = _mm_cvtpd_ps (_mm_mul_pd (_mm_set1_pd ((double) G), _mm_sub_pd (S, dc)));
+    return { _mm_cvtss_f32 (out), _mm_cvtss_f32 (_mm_shuffle_ps (out, out, _MM_SHUFFLE (1, 1, 1, 1))) };
 }

@@ -5,6 +5,7 @@
 // filtered and cross-fed, their DC-free sum returns to the reverb's room input.
 #include <array>
 #include <cstdint>
+#include <emmintrin.h>
 
 #include "engine/dsp/Biquad.h"
 #include "engine/dsp/EnsDelayLine.h"
@@ -42,4 +43,19 @@ public:
     float voiceFeedback[8] {};
     float gateCoef = 0.0f;
     float gate = 0.0f;
+
+    // Per-line constants in lanes (set by the constructor). The frame moves and
+    // reads four lines per register: of each line's read state it keeps readPos
+    // up to date; readIdx, nextIdx and frac are left to the line's own MoveRead.
+    alignas (16) double lineSizeD[kNumLines] {};
+    alignas (16) int32_t lineSize[kNumLines] {};
+    alignas (16) float lineSizeF[8] {};
+    alignas (16) float fadeWidths[8] {};
+
+private:
+    // Lines first .. first + 3: moves their read heads by the speeds (lanes 0, 1 in
+    // s01, lanes 2, 3 in s23) and returns what they read before this frame's writes,
+    // faded near the write head when Fade (lines 0-7).
+    template <bool Fade>
+    __m128 ReadQuad (int first, __m128d s01, __m128d s23) noexcept;
 };
