@@ -15,23 +15,22 @@ float Lerp3 (float s, float mid, float top)
 }
 
 // Lanes that left 0 <= p < size are brought back exactly as EnsDelayLine::MoveRead does.
-void RepairLanes (__m128d& p01, __m128d& p23, const double* size) noexcept
+[[gnu::noinline]] __m128d RepairPair (__m128d pair, __m128d size) noexcept
 {
-    alignas (16) double p[4];
-    _mm_store_pd (p, p01);
-    _mm_store_pd (p + 2, p23);
-    for (int k = 0; k < 4; ++k)
+    alignas (16) double p[2], z[2];
+    _mm_store_pd (p, pair);
+    _mm_store_pd (z, size);
+    for (int k = 0; k < 2; ++k)
     {
-        if (! (p[k] >= 0.0 && p[k] < size[k]))
+        if (! (p[k] >= 0.0 && p[k] < z[k]))
         {
-            if (p[k] >= size[k])
-                p[k] -= size[k];
-            if (! (p[k] >= 0.0 && p[k] < size[k]))
-                p[k] = stillwater::EnsDelayLine::Rewrap (p[k], size[k]);
+            if (p[k] >= z[k])
+                p[k] -= z[k];
+            if (! (p[k] >= 0.0 && p[k] < z[k]))
+                p[k] = stillwater::EnsDelayLine::Rewrap (p[k], z[k]);
         }
     }
-    p01 = _mm_load_pd (p);
-    p23 = _mm_load_pd (p + 2);
+    return _mm_load_pd (p);
 }
 
 // The write half of EnsDelayLine::Process.
@@ -107,21 +106,23 @@ void ReverbShimmer::Clear() noexcept
         v = 0.0f;
 }
 
-template <bool Fade>
-__m128 ReverbShimmer::ReadQuad (int first, __m128d s01, __m128d s23) noexcept
+template <int First, bool Fade>
+inline __attribute__ ((always_inline)) __m128 ReverbShimmer::ReadQuad (__m128d s01, __m128d s23) noexcept
 {
     // The operations of EnsDelayLine::MoveRead and the read half of Process, lane by lane.
-    auto* L = &shiftLines[(size_t) first];
+    auto* L = &shiftLines[(size_t) First];
     __m128d p01 = _mm_loadh_pd (_mm_load_sd (&L[0].readPos), &L[1].readPos);
     __m128d p23 = _mm_loadh_pd (_mm_load_sd (&L[2].readPos), &L[3].readPos);
-    const __m128d z01 = _mm_load_pd (lineSizeD + first), z23 = _mm_load_pd (lineSizeD + first + 2);
+    const __m128d z01 = _mm_load_pd (lineSizeD + First), z23 = _mm_load_pd (lineSizeD + First + 2);
     p01 = _mm_add_pd (p01, s01);
     p23 = _mm_add_pd (p23, s23);
     const __m128d zero = _mm_setzero_pd();
     const int in01 = _mm_movemask_pd (_mm_and_pd (_mm_cmpge_pd (p01, zero), _mm_cmplt_pd (p01, z01)));
     const int in23 = _mm_movemask_pd (_mm_and_pd (_mm_cmpge_pd (p23, zero), _mm_cmplt_pd (p23, z23)));
-    if ((in01 & in23) != 3)
-        RepairLanes (p01, p23, lineSizeD + first);
+    if (in01 != 3) [[unlikely]]
+        p01 = RepairPair (p01, z01);
+    if (in23 != 3) [[unlikely]]
+        p23 = RepairPair (p23, z23);
     _mm_storel_pd (&L[0].readPos, p01);
     _mm_storeh_pd (&L[1].readPos, p01);
     _mm_storel_pd (&L[2].readPos, p23);
@@ -132,9 +133,9 @@ __m128 ReverbShimmer::ReadQuad (int first, __m128d s01, __m128d s23) noexcept
                                        _mm_cvtpd_ps (_mm_sub_pd (p23, _mm_cvtepi32_pd (i23))));
     const __m128i idx = _mm_unpacklo_epi64 (i01, i23);
     const __m128i idx1 = _mm_add_epi32 (idx, _mm_set1_epi32 (1));
-    const __m128i size = _mm_load_si128 (reinterpret_cast<const __m128i*> (lineSize + first));
+    const __m128i size = _mm_load_si128 (reinterpret_cast<const __m128i*> (lineSize + First));
     const __m128i next = _mm_and_si128 (idx1, _mm_cmplt_epi32 (idx1, size));
-    alignas (16) int32_t at[8];
+    alignas (16) uint32_t at[8];
     _mm_store_si128 (reinterpret_cast<__m128i*> (at), idx);
     _mm_store_si128 (reinterpret_cast<__m128i*> (at + 4), next);
     const float* b0 = L[0].buffer.get();
@@ -147,8 +148,8 @@ __m128 ReverbShimmer::ReadQuad (int first, __m128d s01, __m128d s23) noexcept
 
     if constexpr (Fade)
     {
-        const __m128 W = _mm_load_ps (fadeWidths + first);
-        const __m128 sizeF = _mm_load_ps (lineSizeF + first);
+        const __m128 W = _mm_load_ps (fadeWidths + First);
+        const __m128 sizeF = _mm_load_ps (lineSizeF + First);
         const __m128 pos = _mm_movelh_ps (_mm_cvtpd_ps (p01), _mm_cvtpd_ps (p23));
         const __m128 w = _mm_cvtepi32_ps (_mm_setr_epi32 ((int32_t) L[0].writeIdx, (int32_t) L[1].writeIdx,
                                                           (int32_t) L[2].writeIdx, (int32_t) L[3].writeIdx));
@@ -180,7 +181,7 @@ reverb_frame_t ReverbShimmer::Process (const reverb_frame_t& lastOut, const reve
     // Echo stage (lines 8-11, no crossing fade): each side later takes the echoes
     // of the other side's output.
     const __m128d ab = _mm_setr_pd (ra, rb);
-    const __m128 e = ReadQuad<false> (8, ab, _mm_shuffle_pd (ab, ab, 1));
+    const __m128 e = ReadQuad<8, false> (ab, _mm_shuffle_pd (ab, ab, 1));
     Write (L[8], lastOut.left + 0.1f * echoFeedback[2]);
     Write (L[9], lastOut.right + 0.1f * echoFeedback[3]);
     Write (L[10], lastOut.left + 0.13f * echoFeedback[0]);
@@ -204,8 +205,8 @@ reverb_frame_t ReverbShimmer::Process (const reverb_frame_t& lastOut, const reve
     const __m128d blend = _mm_add_pd (_mm_mul_pd (_mm_setr_pd (0.25, 0.75), _mm_set1_pd (ra)),
                                       _mm_mul_pd (_mm_setr_pd (0.75, 0.25), _mm_set1_pd (rb)));
     // Lines 0-3: 2 ra, blend 1, blend 2, 2 rb; lines 4-7: blend 1, 2 ra, 2 rb, blend 2.
-    const __m128 o0 = ReadQuad<true> (0, _mm_unpacklo_pd (twice, blend), _mm_unpackhi_pd (blend, twice));
-    const __m128 o1 = ReadQuad<true> (4, _mm_shuffle_pd (blend, twice, 0), _mm_shuffle_pd (twice, blend, 3));
+    const __m128 o0 = ReadQuad<0, true> (_mm_unpacklo_pd (twice, blend), _mm_unpackhi_pd (blend, twice));
+    const __m128 o1 = ReadQuad<4, true> (_mm_shuffle_pd (blend, twice, 0), _mm_shuffle_pd (twice, blend, 3));
     const float fs = -0.13f * s;
     const float* vf = voiceFeedback;
     Write (L[0], zl + fs * vf[6]);

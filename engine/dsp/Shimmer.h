@@ -53,9 +53,9 @@ public:
     alignas (16) float fadeWidths[8] {};
 
 private:
-    // Lines first .. first + 3: moves their read heads by the speeds (lanes 0, 1 in
+    // Lines First .. First + 3: moves their read heads by the speeds (lanes 0, 1 in
     // s01, lanes 2, 3 in s23) and returns what they read before this frame's writes,
     // faded near the write head when Fade (lines 0-7).
-    template <bool Fade>
-    __m128 ReadQuad (int first, __m128d s01, __m128d s23) noexcept;
+    template <int First, bool Fade>
+    __m128 ReadQuad (__m128d s01, __m128d s23) noexcept;
 };
