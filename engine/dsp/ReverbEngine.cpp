@@ -220,6 +220,28 @@ void ReverbEngine::RefreshParameters (float T, bool percMode) noexcept
     cachedPercMode = percMode;
 }
 
+void ReverbEngine::RefreshControlLaw (float T, float h, float tone, float sparkle, float k, bool percMode) noexcept
+{
+    law.T = T;
+    law.h = h;
+    law.tone = tone;
+    law.sparkle = sparkle;
+    law.k = k;
+    law.percMode = percMode;
+    law.tonePosition = TonePosition (tone, T);
+    law.shimmerGain = Shimmer::Gain (sparkle, T, percMode);
+    law.depth = 0.7f + 0.3f * h;
+    law.roomCross = Clamp01 (h - 0.7f);
+    law.preDelayLow = h <= 0.5f;
+    law.preDelayDry = 2.0f * h;
+    law.preDelayWet = 2.0f - 2.0f * h;
+    const float u = Clamp01 ((T - 0.9f) / 0.1f);
+    law.outCross = percMode ? 0.0f : 0.8f * u;
+    law.level = (1.0f + 0.4f * T) * (0.84f + 0.28f * h) * Clamp01 (40.0f * (1.0f - T));
+    law.feedbackMix = 0.8f * h;
+    law.duckScale = 2.0f * k;
+}
+
 reverb_frame_t ReverbEngine::ProcessInputStage (const reverb_frame_t& x) noexcept
 {
     float al = x.left, ar = x.right;
@@ -241,6 +263,8 @@ reverb_frame_t ReverbEngine::ProcessFrame (const reverb_frame_t& in, bool percMo
 {
     if (std::fabs (T - cachedSize) > 1e-5f || percMode != cachedPercMode)
         RefreshParameters (T, percMode);
+    if (T != law.T || h != law.h || tone != law.tone || sparkle != law.sparkle || k != law.k || percMode != law.percMode)
+        RefreshControlLaw (T, h, tone, sparkle, k, percMode);
 
     // Input conditioning: vibrato and send ducking in normal mode only.
     reverb_frame_t x = in;
@@ -248,19 +272,25 @@ reverb_frame_t ReverbEngine::ProcessFrame (const reverb_frame_t& in, bool percMo
     if (! percMode)
     {
         const double r = inputModLfo.Step();
-        inputModLines[0].MoveRead (r);
-        inputModLines[1].MoveRead (r);
-        const float vl = inputModLines[0].Process (in.left);
-        const float vr = inputModLines[1].Process (in.right);
+        // Both lines have one size and move by one speed from one start: one read state.
+        auto& va = inputModLines[0];
+        auto& vb = inputModLines[1];
+        va.MoveRead (r);
+        vb.readPos = va.readPos;
+        vb.readIdx = va.readIdx;
+        vb.nextIdx = va.nextIdx;
+        vb.frac = va.frac;
+        const float vl = va.ProcessUnfaded (in.left);
+        const float vr = vb.ProcessUnfaded (in.right);
         const float e = inputDucker.Step (in);
         send *= 1.0f - 0.6f * Clamp01 (e);
-        const float depth = 0.7f + 0.3f * h;
+        const float depth = law.depth;
         x = { in.left + depth * (vl - in.left), in.right + depth * (vr - in.right) };
     }
 
     // Tone band.
     float yl = send * x.left, yr = send * x.right;
-    const float p = TonePosition (tone, T);
+    const float p = law.tonePosition;
     if (std::fabs (p - tonePos) > 1.1920929e-6f)
         UpdateTone (p);
     toneFilter.Process (yl, yr);
@@ -270,7 +300,7 @@ reverb_frame_t ReverbEngine::ProcessFrame (const reverb_frame_t& in, bool percMo
 
     // Sparkle.
     reverb_frame_t sh { 0.0f, 0.0f };
-    const float G = Shimmer::Gain (sparkle, T, percMode);
+    const float G = law.shimmerGain;
     if (G > 1e-5f || shimmerTail < 2 * rate)
         sh = shimmer.Process ({ lastOut[0], lastOut[1] }, y, sparkle, T, G);
     shimmerTail = std::fabs (sh.left) + std::fabs (sh.right) >= 2e-7f ? 0 : shimmerTail + 1;
@@ -281,13 +311,22 @@ reverb_frame_t ReverbEngine::ProcessFrame (const reverb_frame_t& in, bool percMo
     const float mr = y.right + 0.2f * (y.left - y.right);
     preDelayLines[0].MoveRead (pr);
     preDelayLines[1].MoveRead (pr);
-    const float VL = preDelayLines[0].Process (ml);
-    const float VR = preDelayLines[1].Process (mr);
-    const float pdL = h <= 0.5f ? 2.0f * h * ml + VL : ml + (2.0f - 2.0f * h) * VL;
-    const float pdR = h <= 0.5f ? 2.0f * h * mr + VR : mr + (2.0f - 2.0f * h) * VR;
+    const float VL = preDelayLines[0].ProcessUnfaded (ml);
+    const float VR = preDelayLines[1].ProcessUnfaded (mr);
+    float pdL, pdR;
+    if (law.preDelayLow)
+    {
+        pdL = law.preDelayDry * ml + VL;
+        pdR = law.preDelayDry * mr + VR;
+    }
+    else
+    {
+        pdL = ml + law.preDelayWet * VL;
+        pdR = mr + law.preDelayWet * VR;
+    }
 
     // Room input: below shape 0.3 each side takes part of its difference to the other.
-    const float w = Clamp01 (h - 0.7f);
+    const float w = law.roomCross;
     const reverb_frame_t roomIn { sh.left + y.left + w * (y.right - y.left), sh.right + y.right + w * (y.left - y.right) };
     const auto q = ProcessInputStage (roomIn);
     const float gl = roomGain * q.left, gr = roomGain * q.right;
@@ -306,8 +345,8 @@ reverb_frame_t ReverbEngine::ProcessFrame (const reverb_frame_t& in, bool percMo
         X = { pl * kRoomUnscale, pr2 * kRoomUnscale };
     }
 
-    lastOut[0] = gl + 0.8f * h * (0.95f * X.left - gl);
-    lastOut[1] = gr + 0.8f * h * (0.95f * X.right - gr);
+    lastOut[0] = gl + law.feedbackMix * (0.95f * X.left - gl);
+    lastOut[1] = gr + law.feedbackMix * (0.95f * X.right - gr);
     // Everything the frame fed (rooms, plate, shimmer, pre-delay) shows up here:
     // one non-finite input sample would otherwise ring on in every feedback path.
     if (! std::isfinite (lastOut[0] + lastOut[1]))
@@ -318,10 +357,9 @@ reverb_frame_t ReverbEngine::ProcessFrame (const reverb_frame_t& in, bool percMo
     reverbTail = std::fabs (lastOut[0]) + std::fabs (lastOut[1]) >= 5e-5f ? 0 : reverbTail + 1;
 
     // Output law and ducking by the input level.
-    const float u = Clamp01 ((T - 0.9f) / 0.1f);
-    const float c = percMode ? 0.0f : 0.8f * u;
-    const float level = (1.0f + 0.4f * T) * (0.84f + 0.28f * h) * Clamp01 (40.0f * (1.0f - T));
+    const float c = law.outCross;
+    const float level = law.level;
     const float e = outputDucker.Step (in);
-    const float duck = 1.0f - 0.95f * Clamp01 (2.0f * k * Clamp01 (e));
+    const float duck = 1.0f - 0.95f * Clamp01 (law.duckScale * Clamp01 (e));
     return { duck * (level * lastOut[0] + c * pdL), duck * (level * lastOut[1] + c * pdR) };
 }

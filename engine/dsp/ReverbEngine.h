@@ -6,6 +6,7 @@
 // by the constructor; processing and Clear never allocate.
 #include <array>
 #include <cstdint>
+#include <limits>
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -98,6 +99,21 @@ public:
     bool cachedPercMode = false;
 
 private:
+    // What follows from the frame's controls alone; rebuilt when one of them changes
+    // (NaN controls never compare equal and so rebuild it every frame).
+    struct control_law_t
+    {
+        float T = std::numeric_limits<float>::quiet_NaN();
+        float h = 0.0f, tone = 0.0f, sparkle = 0.0f, k = 0.0f;
+        bool percMode = false;
+        float tonePosition = 0.0f, shimmerGain = 0.0f, depth = 0.0f, roomCross = 0.0f;
+        bool preDelayLow = false;
+        float preDelayDry = 0.0f, preDelayWet = 0.0f;
+        float outCross = 0.0f, level = 0.0f, feedbackMix = 0.0f, duckScale = 0.0f;
+    };
+    control_law_t law;
+
+    void RefreshControlLaw (float T, float h, float tone, float sparkle, float k, bool percMode) noexcept;
     void RefreshParameters (float T, bool percMode) noexcept;
     void UpdateTone (float p) noexcept;
     // Clear plus the duckers' envelopes, after a non-finite sample got in.
