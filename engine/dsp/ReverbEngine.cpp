@@ -101,8 +101,8 @@ ReverbEngine::ReverbEngine (uint64_t r)
     DesignHighpass (percHighpass, rate, 160.0f);
     plateShelf.coefs = biquad::HighShelf (rate, 2000.0f, kMinus24dB, 0.76);
     DesignHighpass (plateHighpass, rate, 100.0f);
-    roomAllpassA.coefs = biquad::Allpass (rate, 11000.0f, 0.8);
-    roomAllpassB.coefs = biquad::Allpass (rate, 14000.0f, 0.6);
+    roomAllpasses.SetSection (0, biquad::Allpass (rate, 11000.0f, 0.8));
+    roomAllpasses.SetSection (1, biquad::Allpass (rate, 14000.0f, 0.6));
     roomLowShelf.coefs = biquad::LowShelf (rate, 80.0f, 0.6130557921498208, 12.0);
 
     const float rateF = (float) rate;
@@ -136,8 +136,9 @@ void ReverbEngine::Clear() noexcept
             if (line.size > 0)
                 line.Clear();
     lastOut[0] = lastOut[1] = 0.0f;
-    for (auto* f : { &toneFilter, &hiRateShelf, &roomAllpassA, &roomAllpassB, &roomLowShelf })
+    for (auto* f : { &toneFilter, &hiRateShelf, &roomLowShelf })
         f->ClearState();
+    roomAllpasses.ClearState();
     for (auto* f : { &percShelf, &percHighpass, &plateShelf, &plateHighpass })
         f->ClearState();
 }
@@ -244,12 +245,14 @@ void ReverbEngine::RefreshControlLaw (float T, float h, float tone, float sparkl
 
 reverb_frame_t ReverbEngine::ProcessInputStage (const reverb_frame_t& x) noexcept
 {
-    float al = x.left, ar = x.right;
-    float bl = x.left, br = x.right;
-    roomAllpassA.Process (al, ar);
-    roomAllpassB.Process (bl, br);
-    float ml = (0.7f * x.left + 0.15f * (al + bl)) * kRoomScale;
-    float mr = (0.7f * x.right + 0.15f * (ar + br)) * kRoomScale;
+    // (al, ar, bl, br), then (al + bl, ar + br).
+    const __m128 xx = _mm_setr_ps (x.left, x.right, x.left, x.right);
+    const __m128 ab = roomAllpasses.Step (xx);
+    const __m128 sum = _mm_add_ps (ab, _mm_movehl_ps (ab, ab));
+    const __m128 m = _mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_set1_ps (0.7f), xx), _mm_mul_ps (_mm_set1_ps (0.15f), sum)),
+                                 _mm_set1_ps (kRoomScale));
+    float ml = _mm_cvtss_f32 (m);
+    float mr = _mm_cvtss_f32 (_mm_shuffle_ps (m, m, _MM_SHUFFLE (1, 1, 1, 1)));
     roomLeft.processMono (&ml, 1);
     roomRight.processMono (&mr, 1);
     ml *= kRoomUnscale;

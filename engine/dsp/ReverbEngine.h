@@ -14,6 +14,7 @@
 #include "engine/dsp/EnsDelayLine.h"
 #include "engine/dsp/EnsModulator.h"
 #include "engine/dsp/PlateTank.h"
+#include "engine/dsp/QuadDf1.h"
 #include "engine/dsp/ReverbFrame.h"
 #include "engine/dsp/Shimmer.h"
 
@@ -79,8 +80,8 @@ public:
     MonoBiquad percHighpass;
     MonoBiquad plateShelf;
     MonoBiquad plateHighpass;
-    StereoBiquad roomAllpassA;
-    StereoBiquad roomAllpassB;
+    // The rooms' two parallel all-passes side by side: lanes (A left, A right, B left, B right).
+    stillwater::QuadDf1 roomAllpasses;
     StereoBiquad roomLowShelf;
     juce::Reverb roomLeft;
     juce::Reverb roomRight;
