@@ -49,8 +49,8 @@ inline __m128 Abs (__m128 v) noexcept
 
 ReverbShimmer::ReverbShimmer (uint64_t rate)
 {
-    lowShelf.coefs = biquad::LowShelf (rate, 100.0f, 0.7079457843841379, 1.6);
-    highShelf.coefs = biquad::HighShelf (rate, 7000.0f, 0.5011872336272722, 1.6);
+    lowShelf.SetSection (0, biquad::LowShelf (rate, 100.0f, 0.7079457843841379, 1.6));
+    highShelf.SetSection (0, biquad::HighShelf (rate, 7000.0f, 0.5011872336272722, 1.6));
     for (int i = 0; i < kNumLines; ++i)
     {
         const bool fade = i < 8;
@@ -194,10 +194,11 @@ reverb_frame_t ReverbShimmer::Process (const reverb_frame_t& lastOut, const reve
     const float target = std::fabs (y.left) + std::fabs (y.right) > 0.025f ? 0.8f : 0.2f;
     gate = target + gateCoef * (gate - target);
 
-    float zl = 0.8f * gate * y.left + 0.2f * (echoFeedback[1] + echoFeedback[3]);
-    float zr = 0.8f * gate * y.right + 0.2f * (echoFeedback[0] + echoFeedback[2]);
-    lowShelf.Process (zl, zr);
-    highShelf.Process (zl, zr);
+    const float zl0 = 0.8f * gate * y.left + 0.2f * (echoFeedback[1] + echoFeedback[3]);
+    const float zr0 = 0.8f * gate * y.right + 0.2f * (echoFeedback[0] + echoFeedback[2]);
+    const __m128 z = highShelf.Step (lowShelf.Step (_mm_setr_ps (zl0, zr0, 0.0f, 0.0f)));
+    const float zl = _mm_cvtss_f32 (z);
+    const float zr = _mm_cvtss_f32 (_mm_shuffle_ps (z, z, _MM_SHUFFLE (1, 1, 1, 1)));
 
     // Voice stage: pair k = lines 2k, 2k+1, fed back from pair k-1 (pair 0 from pair 3).
     // Speeds 2 ra, 2 rb and the two blends (ra / 4 + 3 rb / 4, 3 ra / 4 + rb / 4).

@@ -30,8 +30,9 @@ public:
     // Amount of shimmer for a sparkle value, by mode, times the size lift.
     static float Gain (float sparkle, float T, bool percMode) noexcept;
 
-    StereoBiquad lowShelf;
-    StereoBiquad highShelf;
+    // The input shelves, (left, right) in lanes 0 and 1 (section 0).
+    stillwater::QuadDf1 lowShelf;
+    stillwater::QuadDf1 highShelf;
     std::array<stillwater::EnsDelayLine, kNumLines> shiftLines;
     std::array<stillwater::EnsModulator, 2> mods;
     double dcCoef = 0.0;

@@ -37,8 +37,9 @@ reverb_frame_t LineByLine (ReverbShimmer& sh, const reverb_frame_t& lastOut, con
     sh.gate = target + sh.gateCoef * (sh.gate - target);
     float zl = 0.8f * sh.gate * y.left + 0.2f * (g1 * e9 + g2 * e11);
     float zr = 0.8f * sh.gate * y.right + 0.2f * (g1 * e8 + g2 * e10);
-    sh.lowShelf.Process (zl, zr);
-    sh.highShelf.Process (zl, zr);
+    const __m128 z = sh.highShelf.Step (sh.lowShelf.Step (_mm_setr_ps (zl, zr, 0.0f, 0.0f)));
+    zl = _mm_cvtss_f32 (z);
+    zr = _mm_cvtss_f32 (_mm_shuffle_ps (z, z, _MM_SHUFFLE (1, 1, 1, 1)));
 
     const float fs = -0.13f * s;
     float* vf = sh.voiceFeedback;
