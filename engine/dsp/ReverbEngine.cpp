@@ -103,7 +103,7 @@ ReverbEngine::ReverbEngine (uint64_t r)
     DesignHighpass (plateHighpass, rate, 100.0f);
     roomAllpasses.SetSection (0, biquad::Allpass (rate, 11000.0f, 0.8));
     roomAllpasses.SetSection (1, biquad::Allpass (rate, 14000.0f, 0.6));
-    roomLowShelf.coefs = biquad::LowShelf (rate, 80.0f, 0.6130557921498208, 12.0);
+    roomLowShelf.SetSection (0, biquad::LowShelf (rate, 80.0f, 0.6130557921498208, 12.0));
 
     const float rateF = (float) rate;
     const float leftRate = rateF * 0.93f;
@@ -136,9 +136,10 @@ void ReverbEngine::Clear() noexcept
             if (line.size > 0)
                 line.Clear();
     lastOut[0] = lastOut[1] = 0.0f;
-    for (auto* f : { &toneFilter, &hiRateShelf, &roomLowShelf })
+    for (auto* f : { &toneFilter, &hiRateShelf })
         f->ClearState();
     roomAllpasses.ClearState();
+    roomLowShelf.ClearState();
     for (auto* f : { &percShelf, &percHighpass, &plateShelf, &plateHighpass })
         f->ClearState();
 }
@@ -255,10 +256,10 @@ reverb_frame_t ReverbEngine::ProcessInputStage (const reverb_frame_t& x) noexcep
     float mr = _mm_cvtss_f32 (_mm_shuffle_ps (m, m, _MM_SHUFFLE (1, 1, 1, 1)));
     roomLeft.processMono (&ml, 1);
     roomRight.processMono (&mr, 1);
-    ml *= kRoomUnscale;
-    mr *= kRoomUnscale;
-    roomLowShelf.Process (ml, mr);
-    return { ml + 0.1f * (mr - ml), mr + 0.1f * (ml - mr) };
+    // (l, r) shelved, then each side takes a tenth of its difference to the other.
+    const __m128 q = roomLowShelf.Step (_mm_setr_ps (ml * kRoomUnscale, mr * kRoomUnscale, 0.0f, 0.0f));
+    const __m128 o = _mm_add_ps (q, _mm_mul_ps (_mm_set1_ps (0.1f), _mm_sub_ps (_mm_shuffle_ps (q, q, _MM_SHUFFLE (2, 3, 0, 1)), q)));
+    return { _mm_cvtss_f32 (o), _mm_cvtss_f32 (_mm_shuffle_ps (o, o, _MM_SHUFFLE (1, 1, 1, 1))) };
 }
 
 reverb_frame_t ReverbEngine::ProcessFrame (const reverb_frame_t& in, bool percMode, reverb_frame_t sendDry, float sparkle,
@@ -292,14 +293,23 @@ reverb_frame_t ReverbEngine::ProcessFrame (const reverb_frame_t& in, bool percMo
     }
 
     // Tone band.
-    float yl = send * x.left, yr = send * x.right;
     const float p = law.tonePosition;
     if (std::fabs (p - tonePos) > 1.1920929e-6f)
         UpdateTone (p);
-    toneFilter.Process (yl, yr);
+    // The pair stays in one register from the band to the shelf.
+    __m128 yv = _mm_setr_ps (send * x.left, send * x.right, 0.0f, 0.0f);
+    {
+        auto& f = toneFilter;
+        const auto& c = f.coefs;
+        yv = stillwater::StereoDf1StepPacked (f.x1, f.x2, f.y1, f.y2, c.b0, c.b1, c.b2, c.na1, c.na2, c.invA0, yv);
+    }
     if (rate > 48000)
-        hiRateShelf.Process (yl, yr);
-    const reverb_frame_t y { yl, yr };
+    {
+        auto& f = hiRateShelf;
+        const auto& c = f.coefs;
+        yv = stillwater::StereoDf1StepPacked (f.x1, f.x2, f.y1, f.y2, c.b0, c.b1, c.b2, c.na1, c.na2, c.invA0, yv);
+    }
+    const reverb_frame_t y { _mm_cvtss_f32 (yv), _mm_cvtss_f32 (_mm_shuffle_ps (yv, yv, _MM_SHUFFLE (1, 1, 1, 1))) };
 
     // Sparkle.
     reverb_frame_t sh { 0.0f, 0.0f };

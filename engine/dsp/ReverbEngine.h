@@ -82,7 +82,7 @@ public:
     MonoBiquad plateHighpass;
     // The rooms' two parallel all-passes side by side: lanes (A left, A right, B left, B right).
     stillwater::QuadDf1 roomAllpasses;
-    StereoBiquad roomLowShelf;
+    stillwater::QuadDf1 roomLowShelf; // (left, right) in lanes 0 and 1
     juce::Reverb roomLeft;
     juce::Reverb roomRight;
     juce::Reverb percRoom;
