@@ -134,16 +134,29 @@ inline __attribute__ ((always_inline)) __m128 ReverbShimmer::ReadQuad (__m128d s
     const __m128i idx = _mm_unpacklo_epi64 (i01, i23);
     const __m128i idx1 = _mm_add_epi32 (idx, _mm_set1_epi32 (1));
     const __m128i size = _mm_load_si128 (reinterpret_cast<const __m128i*> (lineSize + First));
-    const __m128i next = _mm_and_si128 (idx1, _mm_cmplt_epi32 (idx1, size));
+    const __m128i inside = _mm_cmplt_epi32 (idx1, size);
     alignas (16) uint32_t at[8];
     _mm_store_si128 (reinterpret_cast<__m128i*> (at), idx);
-    _mm_store_si128 (reinterpret_cast<__m128i*> (at + 4), next);
     const float* b0 = L[0].buffer.get();
     const float* b1 = L[1].buffer.get();
     const float* b2 = L[2].buffer.get();
     const float* b3 = L[3].buffer.get();
-    const __m128 a = _mm_setr_ps (b0[at[0]], b1[at[1]], b2[at[2]], b3[at[3]]);
-    const __m128 b = _mm_setr_ps (b0[at[4]], b1[at[5]], b2[at[6]], b3[at[7]]);
+    __m128 a, b;
+    if (_mm_movemask_ps (_mm_castsi128_ps (inside)) == 15) [[likely]]
+    {
+        // No head at its line's last sample: each line's two samples sit side by side.
+        auto pair = [] (const float* p) { return _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (p)); };
+        const __m128 u01 = _mm_unpacklo_ps (pair (b0 + at[0]), pair (b1 + at[1])); // a0 a1 b0 b1
+        const __m128 u23 = _mm_unpacklo_ps (pair (b2 + at[2]), pair (b3 + at[3])); // a2 a3 b2 b3
+        a = _mm_movelh_ps (u01, u23);
+        b = _mm_movehl_ps (u23, u01);
+    }
+    else
+    {
+        _mm_store_si128 (reinterpret_cast<__m128i*> (at + 4), _mm_and_si128 (idx1, inside));
+        a = _mm_setr_ps (b0[at[0]], b1[at[1]], b2[at[2]], b3[at[3]]);
+        b = _mm_setr_ps (b0[at[4]], b1[at[5]], b2[at[6]], b3[at[7]]);
+    }
     __m128 y = _mm_add_ps (a, _mm_mul_ps (_mm_sub_ps (b, a), frac));
 
     if constexpr (Fade)
