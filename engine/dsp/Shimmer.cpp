@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/dsp/LineQuad.h"
+
 namespace
 {
 constexpr float kLineMs[ReverbShimmer::kNumLines] = { 101.25f, 146.25f, 99.75f, 75.25f, 254.25f, 189.0f,
@@ -12,38 +14,6 @@ constexpr float kFadeMs[8] = { 2.3f, 2.3f, 3.1f, 3.1f, 4.3f, 4.3f, 1.2f, 1.2f };
 float Lerp3 (float s, float mid, float top)
 {
     return s < 0.5f ? 2.0f * s * mid : mid + (2.0f * s - 1.0f) * (top - mid);
-}
-
-// Lanes that left 0 <= p < size are brought back exactly as EnsDelayLine::MoveRead does.
-[[gnu::noinline]] __m128d RepairPair (__m128d pair, __m128d size) noexcept
-{
-    alignas (16) double p[2], z[2];
-    _mm_store_pd (p, pair);
-    _mm_store_pd (z, size);
-    for (int k = 0; k < 2; ++k)
-    {
-        if (! (p[k] >= 0.0 && p[k] < z[k]))
-        {
-            if (p[k] >= z[k])
-                p[k] -= z[k];
-            if (! (p[k] >= 0.0 && p[k] < z[k]))
-                p[k] = stillwater::EnsDelayLine::Rewrap (p[k], z[k]);
-        }
-    }
-    return _mm_load_pd (p);
-}
-
-// The write half of EnsDelayLine::Process.
-inline void Write (stillwater::EnsDelayLine& l, float x) noexcept
-{
-    const uint32_t w = l.writeIdx;
-    l.buffer[w] = x;
-    l.writeIdx = w + 1 >= l.size ? 0u : w + 1;
-}
-
-inline __m128 Abs (__m128 v) noexcept
-{
-    return _mm_and_ps (v, _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)));
 }
 } // namespace
 
@@ -57,13 +27,11 @@ ReverbShimmer::ReverbShimmer (uint64_t rate)
         const float width = fade ? kFadeMs[i] * (float) rate * 0.001f : 0.0f;
         auto& line = shiftLines[(size_t) i];
         line = stillwater::EnsDelayLine (stillwater::EnsDelayLine::SamplesFor (kLineMs[i], rate), fade, width);
-        lineSizeD[i] = line.sizeD;
-        lineSize[i] = (int32_t) line.size;
-        if (fade)
-        {
-            lineSizeF[i] = line.sizeF;
-            fadeWidths[i] = line.fadeWidth;
-        }
+    }
+    for (size_t q = 0; q < quads.size(); ++q)
+    {
+        auto* L = &shiftLines[4 * q];
+        quads[q].From (L[0], L[1], L[2], L[3]);
     }
     mods[0] = stillwater::EnsModulator (0.001, 0.21, 0.001, 0.2, rate, 0.0, 0.5);
     mods[1] = stillwater::EnsModulator (0.001, 0.23, 0.0013, 0.24, rate, 0.0, 1.5);
@@ -109,77 +77,8 @@ void ReverbShimmer::Clear() noexcept
 template <int First, bool Fade>
 inline __attribute__ ((always_inline)) __m128 ReverbShimmer::ReadQuad (__m128d s01, __m128d s23) noexcept
 {
-    // The operations of EnsDelayLine::MoveRead and the read half of Process, lane by lane.
     auto* L = &shiftLines[(size_t) First];
-    __m128d p01 = _mm_loadh_pd (_mm_load_sd (&L[0].readPos), &L[1].readPos);
-    __m128d p23 = _mm_loadh_pd (_mm_load_sd (&L[2].readPos), &L[3].readPos);
-    const __m128d z01 = _mm_load_pd (lineSizeD + First), z23 = _mm_load_pd (lineSizeD + First + 2);
-    p01 = _mm_add_pd (p01, s01);
-    p23 = _mm_add_pd (p23, s23);
-    const __m128d zero = _mm_setzero_pd();
-    const int in01 = _mm_movemask_pd (_mm_and_pd (_mm_cmpge_pd (p01, zero), _mm_cmplt_pd (p01, z01)));
-    const int in23 = _mm_movemask_pd (_mm_and_pd (_mm_cmpge_pd (p23, zero), _mm_cmplt_pd (p23, z23)));
-    if (in01 != 3) [[unlikely]]
-        p01 = RepairPair (p01, z01);
-    if (in23 != 3) [[unlikely]]
-        p23 = RepairPair (p23, z23);
-    _mm_storel_pd (&L[0].readPos, p01);
-    _mm_storeh_pd (&L[1].readPos, p01);
-    _mm_storel_pd (&L[2].readPos, p23);
-    _mm_storeh_pd (&L[3].readPos, p23);
-
-    const __m128i i01 = _mm_cvttpd_epi32 (p01), i23 = _mm_cvttpd_epi32 (p23);
-    const __m128 frac = _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (p01, _mm_cvtepi32_pd (i01))),
-                                       _mm_cvtpd_ps (_mm_sub_pd (p23, _mm_cvtepi32_pd (i23))));
-    const __m128i idx = _mm_unpacklo_epi64 (i01, i23);
-    const __m128i idx1 = _mm_add_epi32 (idx, _mm_set1_epi32 (1));
-    const __m128i size = _mm_load_si128 (reinterpret_cast<const __m128i*> (lineSize + First));
-    const __m128i inside = _mm_cmplt_epi32 (idx1, size);
-    alignas (16) uint32_t at[8];
-    _mm_store_si128 (reinterpret_cast<__m128i*> (at), idx);
-    const float* b0 = L[0].buffer.get();
-    const float* b1 = L[1].buffer.get();
-    const float* b2 = L[2].buffer.get();
-    const float* b3 = L[3].buffer.get();
-    __m128 a, b;
-    if (_mm_movemask_ps (_mm_castsi128_ps (inside)) == 15) [[likely]]
-    {
-        // No head at its line's last sample: each line's two samples sit side by side.
-        auto pair = [] (const float* p) { return _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (p)); };
-        const __m128 u01 = _mm_unpacklo_ps (pair (b0 + at[0]), pair (b1 + at[1])); // a0 a1 b0 b1
-        const __m128 u23 = _mm_unpacklo_ps (pair (b2 + at[2]), pair (b3 + at[3])); // a2 a3 b2 b3
-        a = _mm_movelh_ps (u01, u23);
-        b = _mm_movehl_ps (u23, u01);
-    }
-    else
-    {
-        _mm_store_si128 (reinterpret_cast<__m128i*> (at + 4), _mm_and_si128 (idx1, inside));
-        a = _mm_setr_ps (b0[at[0]], b1[at[1]], b2[at[2]], b3[at[3]]);
-        b = _mm_setr_ps (b0[at[4]], b1[at[5]], b2[at[6]], b3[at[7]]);
-    }
-    __m128 y = _mm_add_ps (a, _mm_mul_ps (_mm_sub_ps (b, a), frac));
-
-    if constexpr (Fade)
-    {
-        const __m128 W = _mm_load_ps (fadeWidths + First);
-        const __m128 sizeF = _mm_load_ps (lineSizeF + First);
-        const __m128 pos = _mm_movelh_ps (_mm_cvtpd_ps (p01), _mm_cvtpd_ps (p23));
-        const __m128 w = _mm_cvtepi32_ps (_mm_setr_epi32 ((int32_t) L[0].writeIdx, (int32_t) L[1].writeIdx,
-                                                          (int32_t) L[2].writeIdx, (int32_t) L[3].writeIdx));
-        const __m128 d = Abs (_mm_sub_ps (pos, w));
-        __m128 ra = _mm_add_ps (pos, W);
-        __m128 rb = _mm_add_ps (w, W);
-        ra = _mm_sub_ps (ra, _mm_and_ps (_mm_cmpnlt_ps (ra, sizeF), sizeF));
-        rb = _mm_sub_ps (rb, _mm_and_ps (_mm_cmpnlt_ps (rb, sizeF), sizeF));
-        const __m128 d2 = Abs (_mm_sub_ps (ra, rb));
-        const __m128 near1 = _mm_cmplt_ps (d, W);
-        const __m128 near2 = _mm_andnot_ps (near1, _mm_cmplt_ps (d2, W));
-        const __m128 y1 = _mm_div_ps (_mm_mul_ps (y, d), W);
-        const __m128 y2 = _mm_div_ps (_mm_mul_ps (y, d2), W);
-        y = _mm_or_ps (_mm_or_ps (_mm_and_ps (near1, y1), _mm_and_ps (near2, y2)),
-                       _mm_andnot_ps (_mm_or_ps (near1, near2), y));
-    }
-    return y;
+    return stillwater::MoveAndReadQuad<Fade> (L[0], L[1], L[2], L[3], quads[(size_t) First / 4], s01, s23);
 }
 
 reverb_frame_t ReverbShimmer::Process (const reverb_frame_t& lastOut, const reverb_frame_t& y, float s, float T, float G) noexcept
@@ -195,10 +94,10 @@ reverb_frame_t ReverbShimmer::Process (const reverb_frame_t& lastOut, const reve
     // of the other side's output.
     const __m128d ab = _mm_setr_pd (ra, rb);
     const __m128 e = ReadQuad<8, false> (ab, _mm_shuffle_pd (ab, ab, 1));
-    Write (L[8], lastOut.left + 0.1f * echoFeedback[2]);
-    Write (L[9], lastOut.right + 0.1f * echoFeedback[3]);
-    Write (L[10], lastOut.left + 0.13f * echoFeedback[0]);
-    Write (L[11], lastOut.right + 0.13f * echoFeedback[1]);
+    stillwater::WriteLine (L[8], lastOut.left + 0.1f * echoFeedback[2]);
+    stillwater::WriteLine (L[9], lastOut.right + 0.1f * echoFeedback[3]);
+    stillwater::WriteLine (L[10], lastOut.left + 0.13f * echoFeedback[0]);
+    stillwater::WriteLine (L[11], lastOut.right + 0.13f * echoFeedback[1]);
     const float g1 = 0.15f + 0.03f * s;
     const float g2 = g1 * (1.0f - T);
     // (g1 e8, g1 e9, g2 e10, g2 e11)
@@ -223,14 +122,14 @@ reverb_frame_t ReverbShimmer::Process (const reverb_frame_t& lastOut, const reve
     const __m128 o1 = ReadQuad<4, true> (_mm_shuffle_pd (blend, twice, 0), _mm_shuffle_pd (twice, blend, 3));
     const float fs = -0.13f * s;
     const float* vf = voiceFeedback;
-    Write (L[0], zl + fs * vf[6]);
-    Write (L[1], zr + fs * vf[7]);
-    Write (L[2], fs * vf[0] - zl);
-    Write (L[3], fs * vf[1] - zr);
-    Write (L[4], zl + fs * vf[2]);
-    Write (L[5], zr + fs * vf[3]);
-    Write (L[6], zl + fs * vf[4]);
-    Write (L[7], zr + fs * vf[5]);
+    stillwater::WriteLine (L[0], zl + fs * vf[6]);
+    stillwater::WriteLine (L[1], zr + fs * vf[7]);
+    stillwater::WriteLine (L[2], fs * vf[0] - zl);
+    stillwater::WriteLine (L[3], fs * vf[1] - zr);
+    stillwater::WriteLine (L[4], zl + fs * vf[2]);
+    stillwater::WriteLine (L[5], zr + fs * vf[3]);
+    stillwater::WriteLine (L[6], zl + fs * vf[4]);
+    stillwater::WriteLine (L[7], zr + fs * vf[5]);
 
     // Each pair (a, b) mixes to (a + c (b - a), b + c (a - b)), c 0.3 for pairs 0 and 2,
     // 0.2 for 1 and 3; pairs 0, 1 and 2, 3 run their filters side by side in one register.

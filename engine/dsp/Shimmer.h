@@ -10,6 +10,7 @@
 #include "engine/dsp/Biquad.h"
 #include "engine/dsp/EnsDelayLine.h"
 #include "engine/dsp/EnsModulator.h"
+#include "engine/dsp/LineQuad.h"
 #include "engine/dsp/QuadDf1.h"
 #include "engine/dsp/ReverbFrame.h"
 
@@ -45,13 +46,8 @@ public:
     float gateCoef = 0.0f;
     float gate = 0.0f;
 
-    // Per-line constants in lanes (set by the constructor). The frame moves and
-    // reads four lines per register: of each line's read state it keeps readPos
-    // up to date; readIdx, nextIdx and frac are left to the line's own MoveRead.
-    alignas (16) double lineSizeD[kNumLines] {};
-    alignas (16) int32_t lineSize[kNumLines] {};
-    alignas (16) float lineSizeF[8] {};
-    alignas (16) float fadeWidths[8] {};
+    // The lines' constants in lanes, four lines (0-3, 4-7, 8-11) a register.
+    std::array<stillwater::line_quad_t, 3> quads;
 
 private:
     // Lines First .. First + 3: moves their read heads by the speeds (lanes 0, 1 in
