@@ -116,6 +116,13 @@ inline __attribute__ ((always_inline)) __m128 MoveAndReadQuad (EnsDelayLine& l0,
     return y;
 }
 
+// The read half of EnsDelayLine::ProcessUnfaded, after the line's own MoveRead.
+inline float ReadLine (const EnsDelayLine& l) noexcept
+{
+    const float a = l.buffer[l.readIdx];
+    return a + (l.buffer[l.nextIdx] - a) * l.frac;
+}
+
 // The write half of EnsDelayLine::Process.
 inline void WriteLine (EnsDelayLine& l, float x) noexcept
 {

@@ -120,6 +120,7 @@ ReverbEngine::ReverbEngine (uint64_t r)
     const uint32_t modN = Line::SamplesFor (13.0f, rate);
     inputModLines[0] = PlainLine (modN);
     inputModLines[1] = PlainLine (modN);
+    inputQuad.From (inputModLines[0], inputModLines[1], preDelayLines[0], preDelayLines[1]);
     inputModLfo = stillwater::EnsModulator (0.0004, 0.291, 0.01, 2.8, rate, 0.0, 0.5);
     preDelayLfo = stillwater::EnsModulator (0.004, 0.61, 0.002, 2.04, rate, 0.0, 0.5);
 }
@@ -270,26 +271,37 @@ reverb_frame_t ReverbEngine::ProcessFrame (const reverb_frame_t& in, bool percMo
     if (T != law.T || h != law.h || tone != law.tone || sparkle != law.sparkle || k != law.k || percMode != law.percMode)
         RefreshControlLaw (T, h, tone, sparkle, k, percMode);
 
-    // Input conditioning: vibrato and send ducking in normal mode only.
+    // Input conditioning: vibrato and send ducking in normal mode only. The
+    // vibrato and pre-delay lines move and read together (every read comes before
+    // its line's write); in percussion mode the vibrato stands still.
+    const double pr = preDelayLfo.Step();
     reverb_frame_t x = in;
     float send = sendDry.left;
+    float VL, VR;
     if (! percMode)
     {
         const double r = inputModLfo.Step();
-        // Both lines have one size and move by one speed from one start: one read state.
-        auto& va = inputModLines[0];
-        auto& vb = inputModLines[1];
-        va.MoveRead (r);
-        vb.readPos = va.readPos;
-        vb.readIdx = va.readIdx;
-        vb.nextIdx = va.nextIdx;
-        vb.frac = va.frac;
-        const float vl = va.ProcessUnfaded (in.left);
-        const float vr = vb.ProcessUnfaded (in.right);
+        auto& im = inputModLines;
+        auto& pd = preDelayLines;
+        const __m128 v = stillwater::MoveAndReadQuad<false> (im[0], im[1], pd[0], pd[1], inputQuad, _mm_set1_pd (r),
+                                                             _mm_set1_pd (pr));
+        const float vl = _mm_cvtss_f32 (v);
+        const float vr = _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1)));
+        VL = _mm_cvtss_f32 (_mm_movehl_ps (v, v));
+        VR = _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (3, 3, 3, 3)));
+        stillwater::WriteLine (im[0], in.left);
+        stillwater::WriteLine (im[1], in.right);
         const float e = inputDucker.Step (in);
         send *= 1.0f - 0.6f * Clamp01 (e);
         const float depth = law.depth;
         x = { in.left + depth * (vl - in.left), in.right + depth * (vr - in.right) };
+    }
+    else
+    {
+        preDelayLines[0].MoveRead (pr);
+        preDelayLines[1].MoveRead (pr);
+        VL = stillwater::ReadLine (preDelayLines[0]);
+        VR = stillwater::ReadLine (preDelayLines[1]);
     }
 
     // Tone band.
@@ -318,14 +330,11 @@ reverb_frame_t ReverbEngine::ProcessFrame (const reverb_frame_t& in, bool percMo
         sh = shimmer.Process ({ lastOut[0], lastOut[1] }, y, sparkle, T, G);
     shimmerTail = std::fabs (sh.left) + std::fabs (sh.right) >= 2e-7f ? 0 : shimmerTail + 1;
 
-    // Pre-delay with a 20 % cross-mix.
-    const double pr = preDelayLfo.Step();
+    // Pre-delay with a 20 % cross-mix (its reads came first).
     const float ml = y.left + 0.2f * (y.right - y.left);
     const float mr = y.right + 0.2f * (y.left - y.right);
-    preDelayLines[0].MoveRead (pr);
-    preDelayLines[1].MoveRead (pr);
-    const float VL = preDelayLines[0].ProcessUnfaded (ml);
-    const float VR = preDelayLines[1].ProcessUnfaded (mr);
+    stillwater::WriteLine (preDelayLines[0], ml);
+    stillwater::WriteLine (preDelayLines[1], mr);
     float pdL, pdR;
     if (law.preDelayLow)
     {

@@ -13,6 +13,7 @@
 #include "engine/dsp/Biquad.h"
 #include "engine/dsp/EnsDelayLine.h"
 #include "engine/dsp/EnsModulator.h"
+#include "engine/dsp/LineQuad.h"
 #include "engine/dsp/PlateTank.h"
 #include "engine/dsp/QuadDf1.h"
 #include "engine/dsp/ReverbFrame.h"
@@ -91,6 +92,8 @@ public:
     EnvFollower outputDucker;
     std::array<stillwater::EnsDelayLine, 2> preDelayLines;
     std::array<stillwater::EnsDelayLine, 2> inputModLines;
+    // Lanes: vibrato left, right, pre-delay left, right (moved together in normal mode).
+    stillwater::line_quad_t inputQuad;
     stillwater::EnsModulator inputModLfo;
     stillwater::EnsModulator preDelayLfo;
     float lastOut[2] {};
