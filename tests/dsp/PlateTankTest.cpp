@@ -32,6 +32,7 @@ TEST (PlateTank, LinesAndTapsScaleFromThePublishedRate)
         EXPECT_EQ (line.capacity & line.mask, 0u);
         EXPECT_EQ (line.writeOffset, line.length - 1);
     }
+    EXPECT_EQ (ref.ticks, 0u); // every read head starts at 0
     for (int i = 0; i < PlateTank::kNumTaps; ++i)
         EXPECT_NEAR ((double) ref.taps[(size_t) i], (double) taps[i], 1.0) << "tap " << i;
 
