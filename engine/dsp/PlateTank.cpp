@@ -34,8 +34,8 @@ PlateTank::DelayLine::DelayLine (uint64_t len)
       capacity (CapacityFor (length)),
       mask (capacity - 1),
       buffer (new float[capacity]()),
-      writeIdx (length - 1),
-      readIdx (0)
+      writeOffset (length - 1),
+      modLimit ((float) (length > 2 ? length - 2 : 0))
 {
 }
 
@@ -54,6 +54,8 @@ PlateTank::PlateTank (uint64_t r) : rate (r)
     // The glide runs at rate / 16 updates per second with a 50 ms half-life.
     const float updates = (float) rate * 0.0625f * 50.0f * 0.001f;
     smoothCoef = updates > 0.01f ? 1.0f - std::exp (-0.69314718f / updates) : 1.0f;
+    excursion = params[kExcursionMs] * (float) rate / 1000.0f;
+    lfoInc = params[kLfoHz] / (float) rate;
 }
 
 void PlateTank::SetTargetsForSize (float T) noexcept
@@ -80,83 +82,105 @@ float PlateTank::ModulatedAllpass (DelayLine& line, float in, float mod, float g
 {
     // The offset stays well inside the line (the excursion is a few ms of a 20+ ms line);
     // the clamp only guards the conversion.
-    const float limit = (float) (line.length > 2 ? line.length - 2 : 0);
+    const float limit = line.modLimit;
     if (! (mod < limit))
         mod = limit;
     if (! (mod > 0.0f))
         mod = 0.0f;
-    const auto o = (uint64_t) mod;
-    const float f = mod - (float) o;
-    const float d0 = line.At (o);
-    const float d = d0 + (line.At (o + 1) - d0) * f;
+    // 0 <= mod < 2^31: the signed conversion gives the unsigned one's value, cheaper.
+    const auto o = (uint64_t) (int32_t) mod;
+    const float f = mod - (float) (int32_t) o;
+    const float d0 = line.At (ticks, o);
+    const float d = d0 + (line.At (ticks, o + 1) - d0) * f;
     const float v = in + g * d;
-    line.Store (v);
+    line.Store (ticks, v);
     return d - g * v;
 }
 
 reverb_frame_t PlateTank::Tick (const reverb_frame_t& in) noexcept
 {
     if (tickCount == 0)
+    {
         for (int i = 0; i < kNumParams; ++i)
             params[(size_t) i] += (targets[(size_t) i] - params[(size_t) i]) * smoothCoef;
+        excursion = params[kExcursionMs] * (float) rate / 1000.0f;
+        lfoInc = params[kLfoHz] / (float) rate;
+    }
     tickCount = (tickCount + 1) & 15u;
 
     const float decay = params[kDecay];
     const float damping = params[kDamping];
     const float dd1 = params[kDecayDiffusion1];
     const float dd2 = params[kDecayDiffusion2];
-    auto& L = lines;
+    const uint64_t n = ticks;
+    DelayLine& L0 = *lines[0];
+    DelayLine& L1 = *lines[1];
+    DelayLine& L2 = *lines[2];
+    DelayLine& L3 = *lines[3];
+    DelayLine& L4 = *lines[4];
+    DelayLine& L5 = *lines[5];
+    DelayLine& L6 = *lines[6];
+    DelayLine& L7 = *lines[7];
+    DelayLine& L8 = *lines[8];
+    DelayLine& L9 = *lines[9];
+    DelayLine& L10 = *lines[10];
+    DelayLine& L11 = *lines[11];
 
     float x = (in.left + in.right) * 0.5f;
-    for (int i = 0; i < 4; ++i)
     {
-        const float g = i < 2 ? params[kInputDiffusion1] : params[kInputDiffusion2];
-        auto& line = *L[(size_t) i];
-        const float d = line.Read();
-        const float v = x - g * d;
-        line.Store (v);
-        x = d + g * v;
+        DelayLine* diffusers[4] = { &L0, &L1, &L2, &L3 };
+        for (int i = 0; i < 4; ++i)
+        {
+            const float g = i < 2 ? params[kInputDiffusion1] : params[kInputDiffusion2];
+            auto& line = *diffusers[i];
+            const float d = line.Read (n);
+            const float v = x - g * d;
+            line.Store (n, v);
+            x = d + g * v;
+        }
     }
 
-    const float E = params[kExcursionMs] * (float) rate / 1000.0f;
+    const float E = excursion;
     const float modA = (stillwater::sine_lut_read<256> (stillwater::sine_lut_256, lfoPhaseA) + 1.0f) * E;
     const float modB = (stillwater::sine_lut_read<256> (stillwater::sine_lut_256, lfoPhaseB) + 1.0f) * E;
 
     // Half A.
     {
-        const float a = x + decay * L[11]->Read();
-        L[5]->Store (ModulatedAllpass (*L[4], a, modA, dd1));
-        dampA += (1.0f - damping) * (L[5]->Read() - dampA);
-        const float d = L[6]->Read();
+        const float a = x + decay * L11.Read (n);
+        L5.Store (n, ModulatedAllpass (L4, a, modA, dd1));
+        dampA += (1.0f - damping) * (L5.Read (n) - dampA);
+        const float d = L6.Read (n);
         const float v = decay * dampA - dd2 * d;
-        L[6]->Store (v);
-        L[7]->Store (d + dd2 * v);
+        L6.Store (n, v);
+        L7.Store (n, d + dd2 * v);
     }
     // Half B.
     {
-        const float b = x + decay * L[7]->Read();
-        L[9]->Store (ModulatedAllpass (*L[8], b, modB, dd1));
-        dampB += (1.0f - damping) * (L[9]->Read() - dampB);
-        const float d = L[10]->Read();
+        const float b = x + decay * L7.Read (n);
+        L9.Store (n, ModulatedAllpass (L8, b, modB, dd1));
+        dampB += (1.0f - damping) * (L9.Read (n) - dampB);
+        const float d = L10.Read (n);
         const float v = decay * dampB - dd2 * d;
-        L[10]->Store (v);
-        L[11]->Store (d + dd2 * v);
+        L10.Store (n, v);
+        L11.Store (n, d + dd2 * v);
     }
 
     const auto& t = taps;
-    const float left = L[9]->At (t[0]) + L[9]->At (t[1]) - L[10]->At (t[2]) + L[11]->At (t[3])
-                     - L[5]->At (t[4]) - L[6]->At (t[5]) - L[7]->At (t[6]);
-    const float right = L[5]->At (t[7]) + L[5]->At (t[8]) - L[6]->At (t[9]) + L[7]->At (t[10])
-                      - L[9]->At (t[11]) - L[10]->At (t[12]) - L[11]->At (t[13]);
+    const float left = L9.At (n, t[0]) + L9.At (n, t[1]) - L10.At (n, t[2]) + L11.At (n, t[3])
+                     - L5.At (n, t[4]) - L6.At (n, t[5]) - L7.At (n, t[6]);
+    const float right = L5.At (n, t[7]) + L5.At (n, t[8]) - L6.At (n, t[9]) + L7.At (n, t[10])
+                      - L9.At (n, t[11]) - L10.At (n, t[12]) - L11.At (n, t[13]);
 
-    const float inc = params[kLfoHz] / (float) rate;
+    const float inc = lfoInc;
     lfoPhaseA += inc;
     lfoPhaseB += 1.0007484f * inc;
-    lfoPhaseA -= std::trunc (lfoPhaseA);
-    lfoPhaseB -= std::trunc (lfoPhaseB);
+    // Inside (-1, 1) the truncation is 0 and leaves the phase as it is.
+    if (! (std::fabs (lfoPhaseA) < 1.0f))
+        lfoPhaseA -= std::trunc (lfoPhaseA);
+    if (! (std::fabs (lfoPhaseB) < 1.0f))
+        lfoPhaseB -= std::trunc (lfoPhaseB);
 
-    for (auto& line : L)
-        line->Advance();
+    ticks = n + 1;
 
     const float gain = params[kOutputGain];
     return { gain * left, gain * right };

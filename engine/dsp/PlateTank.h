@@ -11,26 +11,23 @@
 class PlateTank
 {
 public:
+    // A line's heads move with the tank's tick counter n: the read head sits at
+    // n, the write head writeOffset (length - 1) ahead of it, both masked.
     struct DelayLine
     {
         explicit DelayLine (uint64_t length);
 
-        float Read() const noexcept { return buffer[readIdx]; }
-        float At (uint64_t offset) const noexcept { return buffer[(readIdx + offset) & mask]; }
-        void Store (float v) noexcept { buffer[writeIdx] = v; }
-        void Advance() noexcept
-        {
-            writeIdx = (writeIdx + 1) & mask;
-            readIdx = (readIdx + 1) & mask;
-        }
+        float Read (uint64_t n) const noexcept { return buffer[n & mask]; }
+        float At (uint64_t n, uint64_t offset) const noexcept { return buffer[(n + offset) & mask]; }
+        void Store (uint64_t n, float v) noexcept { buffer[(n + writeOffset) & mask] = v; }
         void Clear() noexcept;
 
         uint64_t length;
         uint64_t capacity;
         uint64_t mask;
         std::unique_ptr<float[]> buffer;
-        uint64_t writeIdx;
-        uint64_t readIdx;
+        uint64_t writeOffset;
+        float modLimit; // largest modulation offset the line takes, length - 2 (0 for short lines)
     };
 
     enum Param
@@ -61,6 +58,10 @@ public:
     std::array<float, kNumParams> targets { 0.75f, 0.625f, 0.15f, 0.7f, 0.5f, 0.4f, 0.5f, 0.5f, 0.8f };
     float smoothCoef = 1.0f;
     uint32_t tickCount = 0;
+    uint64_t ticks = 0; // the heads' position, never reset (Clear keeps it)
+    // From params, refreshed with each glide step: excursion in samples, LFO increment.
+    float excursion = 0.0f;
+    float lfoInc = 0.0f;
 
 private:
     float ModulatedAllpass (DelayLine& line, float in, float mod, float g) noexcept;

@@ -101,9 +101,9 @@ ReverbEngine::ReverbEngine (uint64_t r)
     DesignHighpass (percHighpass, rate, 160.0f);
     plateShelf.coefs = biquad::HighShelf (rate, 2000.0f, kMinus24dB, 0.76);
     DesignHighpass (plateHighpass, rate, 100.0f);
-    roomAllpassA.coefs = biquad::Allpass (rate, 11000.0f, 0.8);
-    roomAllpassB.coefs = biquad::Allpass (rate, 14000.0f, 0.6);
-    roomLowShelf.coefs = biquad::LowShelf (rate, 80.0f, 0.6130557921498208, 12.0);
+    roomAllpasses.SetSection (0, biquad::Allpass (rate, 11000.0f, 0.8));
+    roomAllpasses.SetSection (1, biquad::Allpass (rate, 14000.0f, 0.6));
+    roomLowShelf.SetSection (0, biquad::LowShelf (rate, 80.0f, 0.6130557921498208, 12.0));
 
     const float rateF = (float) rate;
     const float leftRate = rateF * 0.93f;
@@ -120,6 +120,7 @@ ReverbEngine::ReverbEngine (uint64_t r)
     const uint32_t modN = Line::SamplesFor (13.0f, rate);
     inputModLines[0] = PlainLine (modN);
     inputModLines[1] = PlainLine (modN);
+    inputQuad.From (inputModLines[0], inputModLines[1], preDelayLines[0], preDelayLines[1]);
     inputModLfo = stillwater::EnsModulator (0.0004, 0.291, 0.01, 2.8, rate, 0.0, 0.5);
     preDelayLfo = stillwater::EnsModulator (0.004, 0.61, 0.002, 2.04, rate, 0.0, 0.5);
 }
@@ -136,8 +137,10 @@ void ReverbEngine::Clear() noexcept
             if (line.size > 0)
                 line.Clear();
     lastOut[0] = lastOut[1] = 0.0f;
-    for (auto* f : { &toneFilter, &hiRateShelf, &roomAllpassA, &roomAllpassB, &roomLowShelf })
+    for (auto* f : { &toneFilter, &hiRateShelf })
         f->ClearState();
+    roomAllpasses.ClearState();
+    roomLowShelf.ClearState();
     for (auto* f : { &percShelf, &percHighpass, &plateShelf, &plateHighpass })
         f->ClearState();
 }
@@ -220,20 +223,44 @@ void ReverbEngine::RefreshParameters (float T, bool percMode) noexcept
     cachedPercMode = percMode;
 }
 
+void ReverbEngine::RefreshControlLaw (float T, float h, float tone, float sparkle, float k, bool percMode) noexcept
+{
+    law.T = T;
+    law.h = h;
+    law.tone = tone;
+    law.sparkle = sparkle;
+    law.k = k;
+    law.percMode = percMode;
+    law.tonePosition = TonePosition (tone, T);
+    law.shimmerGain = Shimmer::Gain (sparkle, T, percMode);
+    law.depth = 0.7f + 0.3f * h;
+    law.roomCross = Clamp01 (h - 0.7f);
+    law.preDelayLow = h <= 0.5f;
+    law.preDelayDry = 2.0f * h;
+    law.preDelayWet = 2.0f - 2.0f * h;
+    const float u = Clamp01 ((T - 0.9f) / 0.1f);
+    law.outCross = percMode ? 0.0f : 0.8f * u;
+    law.level = (1.0f + 0.4f * T) * (0.84f + 0.28f * h) * Clamp01 (40.0f * (1.0f - T));
+    law.feedbackMix = 0.8f * h;
+    law.duckScale = 2.0f * k;
+}
+
 reverb_frame_t ReverbEngine::ProcessInputStage (const reverb_frame_t& x) noexcept
 {
-    float al = x.left, ar = x.right;
-    float bl = x.left, br = x.right;
-    roomAllpassA.Process (al, ar);
-    roomAllpassB.Process (bl, br);
-    float ml = (0.7f * x.left + 0.15f * (al + bl)) * kRoomScale;
-    float mr = (0.7f * x.right + 0.15f * (ar + br)) * kRoomScale;
+    // (al, ar, bl, br), then (al + bl, ar + br).
+    const __m128 xx = _mm_setr_ps (x.left, x.right, x.left, x.right);
+    const __m128 ab = roomAllpasses.Step (xx);
+    const __m128 sum = _mm_add_ps (ab, _mm_movehl_ps (ab, ab));
+    const __m128 m = _mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_set1_ps (0.7f), xx), _mm_mul_ps (_mm_set1_ps (0.15f), sum)),
+                                 _mm_set1_ps (kRoomScale));
+    float ml = _mm_cvtss_f32 (m);
+    float mr = _mm_cvtss_f32 (_mm_shuffle_ps (m, m, _MM_SHUFFLE (1, 1, 1, 1)));
     roomLeft.processMono (&ml, 1);
     roomRight.processMono (&mr, 1);
-    ml *= kRoomUnscale;
-    mr *= kRoomUnscale;
-    roomLowShelf.Process (ml, mr);
-    return { ml + 0.1f * (mr - ml), mr + 0.1f * (ml - mr) };
+    // (l, r) shelved, then each side takes a tenth of its difference to the other.
+    const __m128 q = roomLowShelf.Step (_mm_setr_ps (ml * kRoomUnscale, mr * kRoomUnscale, 0.0f, 0.0f));
+    const __m128 o = _mm_add_ps (q, _mm_mul_ps (_mm_set1_ps (0.1f), _mm_sub_ps (_mm_shuffle_ps (q, q, _MM_SHUFFLE (2, 3, 0, 1)), q)));
+    return { _mm_cvtss_f32 (o), _mm_cvtss_f32 (_mm_shuffle_ps (o, o, _MM_SHUFFLE (1, 1, 1, 1))) };
 }
 
 reverb_frame_t ReverbEngine::ProcessFrame (const reverb_frame_t& in, bool percMode, reverb_frame_t sendDry, float sparkle,
@@ -241,53 +268,87 @@ reverb_frame_t ReverbEngine::ProcessFrame (const reverb_frame_t& in, bool percMo
 {
     if (std::fabs (T - cachedSize) > 1e-5f || percMode != cachedPercMode)
         RefreshParameters (T, percMode);
+    if (T != law.T || h != law.h || tone != law.tone || sparkle != law.sparkle || k != law.k || percMode != law.percMode)
+        RefreshControlLaw (T, h, tone, sparkle, k, percMode);
 
-    // Input conditioning: vibrato and send ducking in normal mode only.
+    // Input conditioning: vibrato and send ducking in normal mode only. The
+    // vibrato and pre-delay lines move and read together (every read comes before
+    // its line's write); in percussion mode the vibrato stands still.
+    const double pr = preDelayLfo.Step();
     reverb_frame_t x = in;
     float send = sendDry.left;
+    float VL, VR;
     if (! percMode)
     {
         const double r = inputModLfo.Step();
-        inputModLines[0].MoveRead (r);
-        inputModLines[1].MoveRead (r);
-        const float vl = inputModLines[0].Process (in.left);
-        const float vr = inputModLines[1].Process (in.right);
+        auto& im = inputModLines;
+        auto& pd = preDelayLines;
+        const __m128 v = stillwater::MoveAndReadQuad<false> (im[0], im[1], pd[0], pd[1], inputQuad, _mm_set1_pd (r),
+                                                             _mm_set1_pd (pr));
+        const float vl = _mm_cvtss_f32 (v);
+        const float vr = _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1)));
+        VL = _mm_cvtss_f32 (_mm_movehl_ps (v, v));
+        VR = _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (3, 3, 3, 3)));
+        stillwater::WriteLine (im[0], in.left);
+        stillwater::WriteLine (im[1], in.right);
         const float e = inputDucker.Step (in);
         send *= 1.0f - 0.6f * Clamp01 (e);
-        const float depth = 0.7f + 0.3f * h;
+        const float depth = law.depth;
         x = { in.left + depth * (vl - in.left), in.right + depth * (vr - in.right) };
+    }
+    else
+    {
+        preDelayLines[0].MoveRead (pr);
+        preDelayLines[1].MoveRead (pr);
+        VL = stillwater::ReadLine (preDelayLines[0]);
+        VR = stillwater::ReadLine (preDelayLines[1]);
     }
 
     // Tone band.
-    float yl = send * x.left, yr = send * x.right;
-    const float p = TonePosition (tone, T);
+    const float p = law.tonePosition;
     if (std::fabs (p - tonePos) > 1.1920929e-6f)
         UpdateTone (p);
-    toneFilter.Process (yl, yr);
+    // The pair stays in one register from the band to the shelf.
+    __m128 yv = _mm_setr_ps (send * x.left, send * x.right, 0.0f, 0.0f);
+    {
+        auto& f = toneFilter;
+        const auto& c = f.coefs;
+        yv = stillwater::StereoDf1StepPacked (f.x1, f.x2, f.y1, f.y2, c.b0, c.b1, c.b2, c.na1, c.na2, c.invA0, yv);
+    }
     if (rate > 48000)
-        hiRateShelf.Process (yl, yr);
-    const reverb_frame_t y { yl, yr };
+    {
+        auto& f = hiRateShelf;
+        const auto& c = f.coefs;
+        yv = stillwater::StereoDf1StepPacked (f.x1, f.x2, f.y1, f.y2, c.b0, c.b1, c.b2, c.na1, c.na2, c.invA0, yv);
+    }
+    const reverb_frame_t y { _mm_cvtss_f32 (yv), _mm_cvtss_f32 (_mm_shuffle_ps (yv, yv, _MM_SHUFFLE (1, 1, 1, 1))) };
 
     // Sparkle.
     reverb_frame_t sh { 0.0f, 0.0f };
-    const float G = Shimmer::Gain (sparkle, T, percMode);
+    const float G = law.shimmerGain;
     if (G > 1e-5f || shimmerTail < 2 * rate)
         sh = shimmer.Process ({ lastOut[0], lastOut[1] }, y, sparkle, T, G);
     shimmerTail = std::fabs (sh.left) + std::fabs (sh.right) >= 2e-7f ? 0 : shimmerTail + 1;
 
-    // Pre-delay with a 20 % cross-mix.
-    const double pr = preDelayLfo.Step();
+    // Pre-delay with a 20 % cross-mix (its reads came first).
     const float ml = y.left + 0.2f * (y.right - y.left);
     const float mr = y.right + 0.2f * (y.left - y.right);
-    preDelayLines[0].MoveRead (pr);
-    preDelayLines[1].MoveRead (pr);
-    const float VL = preDelayLines[0].Process (ml);
-    const float VR = preDelayLines[1].Process (mr);
-    const float pdL = h <= 0.5f ? 2.0f * h * ml + VL : ml + (2.0f - 2.0f * h) * VL;
-    const float pdR = h <= 0.5f ? 2.0f * h * mr + VR : mr + (2.0f - 2.0f * h) * VR;
+    stillwater::WriteLine (preDelayLines[0], ml);
+    stillwater::WriteLine (preDelayLines[1], mr);
+    float pdL, pdR;
+    if (law.preDelayLow)
+    {
+        pdL = law.preDelayDry * ml + VL;
+        pdR = law.preDelayDry * mr + VR;
+    }
+    else
+    {
+        pdL = ml + law.preDelayWet * VL;
+        pdR = mr + law.preDelayWet * VR;
+    }
 
     // Room input: below shape 0.3 each side takes part of its difference to the other.
-    const float w = Clamp01 (h - 0.7f);
+    const float w = law.roomCross;
     const reverb_frame_t roomIn { sh.left + y.left + w * (y.right - y.left), sh.right + y.right + w * (y.left - y.right) };
     const auto q = ProcessInputStage (roomIn);
     const float gl = roomGain * q.left, gr = roomGain * q.right;
@@ -306,8 +367,8 @@ reverb_frame_t ReverbEngine::ProcessFrame (const reverb_frame_t& in, bool percMo
         X = { pl * kRoomUnscale, pr2 * kRoomUnscale };
     }
 
-    lastOut[0] = gl + 0.8f * h * (0.95f * X.left - gl);
-    lastOut[1] = gr + 0.8f * h * (0.95f * X.right - gr);
+    lastOut[0] = gl + law.feedbackMix * (0.95f * X.left - gl);
+    lastOut[1] = gr + law.feedbackMix * (0.95f * X.right - gr);
     // Everything the frame fed (rooms, plate, shimmer, pre-delay) shows up here:
     // one non-finite input sample would otherwise ring on in every feedback path.
     if (! std::isfinite (lastOut[0] + lastOut[1]))
@@ -318,10 +379,9 @@ reverb_frame_t ReverbEngine::ProcessFrame (const reverb_frame_t& in, bool percMo
     reverbTail = std::fabs (lastOut[0]) + std::fabs (lastOut[1]) >= 5e-5f ? 0 : reverbTail + 1;
 
     // Output law and ducking by the input level.
-    const float u = Clamp01 ((T - 0.9f) / 0.1f);
-    const float c = percMode ? 0.0f : 0.8f * u;
-    const float level = (1.0f + 0.4f * T) * (0.84f + 0.28f * h) * Clamp01 (40.0f * (1.0f - T));
+    const float c = law.outCross;
+    const float level = law.level;
     const float e = outputDucker.Step (in);
-    const float duck = 1.0f - 0.95f * Clamp01 (2.0f * k * Clamp01 (e));
+    const float duck = 1.0f - 0.95f * Clamp01 (law.duckScale * Clamp01 (e));
     return { duck * (level * lastOut[0] + c * pdL), duck * (level * lastOut[1] + c * pdR) };
 }

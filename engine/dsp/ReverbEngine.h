@@ -6,13 +6,16 @@
 // by the constructor; processing and Clear never allocate.
 #include <array>
 #include <cstdint>
+#include <limits>
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include "engine/dsp/Biquad.h"
 #include "engine/dsp/EnsDelayLine.h"
 #include "engine/dsp/EnsModulator.h"
+#include "engine/dsp/LineQuad.h"
 #include "engine/dsp/PlateTank.h"
+#include "engine/dsp/QuadDf1.h"
 #include "engine/dsp/ReverbFrame.h"
 #include "engine/dsp/Shimmer.h"
 
@@ -78,9 +81,9 @@ public:
     MonoBiquad percHighpass;
     MonoBiquad plateShelf;
     MonoBiquad plateHighpass;
-    StereoBiquad roomAllpassA;
-    StereoBiquad roomAllpassB;
-    StereoBiquad roomLowShelf;
+    // The rooms' two parallel all-passes side by side: lanes (A left, A right, B left, B right).
+    stillwater::QuadDf1 roomAllpasses;
+    stillwater::QuadDf1 roomLowShelf; // (left, right) in lanes 0 and 1
     juce::Reverb roomLeft;
     juce::Reverb roomRight;
     juce::Reverb percRoom;
@@ -89,6 +92,8 @@ public:
     EnvFollower outputDucker;
     std::array<stillwater::EnsDelayLine, 2> preDelayLines;
     std::array<stillwater::EnsDelayLine, 2> inputModLines;
+    // Lanes: vibrato left, right, pre-delay left, right (moved together in normal mode).
+    stillwater::line_quad_t inputQuad;
     stillwater::EnsModulator inputModLfo;
     stillwater::EnsModulator preDelayLfo;
     float lastOut[2] {};
@@ -98,6 +103,21 @@ public:
     bool cachedPercMode = false;
 
 private:
+    // What follows from the frame's controls alone; rebuilt when one of them changes
+    // (NaN controls never compare equal and so rebuild it every frame).
+    struct control_law_t
+    {
+        float T = std::numeric_limits<float>::quiet_NaN();
+        float h = 0.0f, tone = 0.0f, sparkle = 0.0f, k = 0.0f;
+        bool percMode = false;
+        float tonePosition = 0.0f, shimmerGain = 0.0f, depth = 0.0f, roomCross = 0.0f;
+        bool preDelayLow = false;
+        float preDelayDry = 0.0f, preDelayWet = 0.0f;
+        float outCross = 0.0f, level = 0.0f, feedbackMix = 0.0f, duckScale = 0.0f;
+    };
+    control_law_t law;
+
+    void RefreshControlLaw (float T, float h, float tone, float sparkle, float k, bool percMode) noexcept;
     void RefreshParameters (float T, bool percMode) noexcept;
     void UpdateTone (float p) noexcept;
     // Clear plus the duckers' envelopes, after a non-finite sample got in.

@@ -29,6 +29,9 @@ template <bool Stereo>
 void Run (ReverbEngine& engine, float* left, float* right, int numSamples, reverb_controls_t& sm,
           const reverb_controls_t& tg, float c) noexcept
 {
+    // The smoothed values, and so the laws from them, move only every fourth frame.
+    reverb_mix_law_t law {};
+    float T = 0.0f, h = 0.0f;
     for (int i = 0; i < numSamples; ++i)
     {
         if ((i & 3) == 0)
@@ -39,12 +42,13 @@ void Run (ReverbEngine& engine, float* left, float* right, int numSamples, rever
             sm.tone += (tg.tone - sm.tone) * c;
             sm.sparkle += (tg.sparkle - sm.sparkle) * c;
             sm.percMode = tg.percMode;
+            law = ReverbMixLaw (sm.mix);
+            T = ReverbSizeTerm (sm.size);
+            h = 1.0f - sm.shape;
         }
-        const auto law = ReverbMixLaw (sm.mix);
-        const float T = ReverbSizeTerm (sm.size);
         const reverb_frame_t x { left[i], Stereo ? right[i] : left[i] };
-        const auto w = engine.ProcessFrame (x, sm.percMode, { law.send, law.dry }, sm.sparkle, sm.tone, T,
-                                            1.0f - sm.shape, law.duckAmount);
+        const auto w = engine.ProcessFrame (x, sm.percMode, { law.send, law.dry }, sm.sparkle, sm.tone, T, h,
+                                            law.duckAmount);
         const float outL = law.dry * x.left + w.left;
         const float outR = law.dry * x.right + w.right;
         if constexpr (Stereo)

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/dsp/LineQuad.h"
+
 namespace
 {
 constexpr float kLineMs[ReverbShimmer::kNumLines] = { 101.25f, 146.25f, 99.75f, 75.25f, 254.25f, 189.0f,
@@ -17,13 +19,19 @@ float Lerp3 (float s, float mid, float top)
 
 ReverbShimmer::ReverbShimmer (uint64_t rate)
 {
-    lowShelf.coefs = biquad::LowShelf (rate, 100.0f, 0.7079457843841379, 1.6);
-    highShelf.coefs = biquad::HighShelf (rate, 7000.0f, 0.5011872336272722, 1.6);
+    lowShelf.SetSection (0, biquad::LowShelf (rate, 100.0f, 0.7079457843841379, 1.6));
+    highShelf.SetSection (0, biquad::HighShelf (rate, 7000.0f, 0.5011872336272722, 1.6));
     for (int i = 0; i < kNumLines; ++i)
     {
         const bool fade = i < 8;
         const float width = fade ? kFadeMs[i] * (float) rate * 0.001f : 0.0f;
-        shiftLines[(size_t) i] = stillwater::EnsDelayLine (stillwater::EnsDelayLine::SamplesFor (kLineMs[i], rate), fade, width);
+        auto& line = shiftLines[(size_t) i];
+        line = stillwater::EnsDelayLine (stillwater::EnsDelayLine::SamplesFor (kLineMs[i], rate), fade, width);
+    }
+    for (size_t q = 0; q < quads.size(); ++q)
+    {
+        auto* L = &shiftLines[4 * q];
+        quads[q].From (L[0], L[1], L[2], L[3]);
     }
     mods[0] = stillwater::EnsModulator (0.001, 0.21, 0.001, 0.2, rate, 0.0, 0.5);
     mods[1] = stillwater::EnsModulator (0.001, 0.23, 0.0013, 0.24, rate, 0.0, 1.5);
@@ -66,81 +74,83 @@ void ReverbShimmer::Clear() noexcept
         v = 0.0f;
 }
 
+template <int First, bool Fade>
+inline __attribute__ ((always_inline)) __m128 ReverbShimmer::ReadQuad (__m128d s01, __m128d s23) noexcept
+{
+    auto* L = &shiftLines[(size_t) First];
+    return stillwater::MoveAndReadQuad<Fade> (L[0], L[1], L[2], L[3], quads[(size_t) First / 4], s01, s23);
+}
+
 reverb_frame_t ReverbShimmer::Process (const reverb_frame_t& lastOut, const reverb_frame_t& y, float s, float T, float G) noexcept
 {
     // Read speeds stay in double so that the read heads never drift against the writes.
     const double ra = mods[0].Step();
     const double rb = mods[1].Step();
-    auto step = [this] (int line, double speed, float x) {
-        auto& l = shiftLines[(size_t) line];
-        l.MoveRead (speed);
-        return l.Process (x);
-    };
-    // The echo lines are built without the crossing fade.
-    auto echo = [this] (int line, double speed, float x) {
-        auto& l = shiftLines[(size_t) line];
-        l.MoveRead (speed);
-        return l.ProcessUnfaded (x);
-    };
+    // Every line reads before it is written, and no line reads another's buffer:
+    // all reads of a stage may come before its writes.
+    auto& L = shiftLines;
 
-    // Echo stage: each side later takes the echoes of the other side's output.
-    const float e8 = echo (8, ra, lastOut.left + 0.1f * echoFeedback[2]);
-    const float e9 = echo (9, rb, lastOut.right + 0.1f * echoFeedback[3]);
-    const float e10 = echo (10, rb, lastOut.left + 0.13f * echoFeedback[0]);
-    const float e11 = echo (11, ra, lastOut.right + 0.13f * echoFeedback[1]);
+    // Echo stage (lines 8-11, no crossing fade): each side later takes the echoes
+    // of the other side's output.
+    const __m128d ab = _mm_setr_pd (ra, rb);
+    const __m128 e = ReadQuad<8, false> (ab, _mm_shuffle_pd (ab, ab, 1));
+    stillwater::WriteLine (L[8], lastOut.left + 0.1f * echoFeedback[2]);
+    stillwater::WriteLine (L[9], lastOut.right + 0.1f * echoFeedback[3]);
+    stillwater::WriteLine (L[10], lastOut.left + 0.13f * echoFeedback[0]);
+    stillwater::WriteLine (L[11], lastOut.right + 0.13f * echoFeedback[1]);
     const float g1 = 0.15f + 0.03f * s;
     const float g2 = g1 * (1.0f - T);
-    echoFeedback[0] = g1 * e8;
-    echoFeedback[1] = g1 * e9;
-    echoFeedback[2] = g2 * e10;
-    echoFeedback[3] = g2 * e11;
+    // (g1 e8, g1 e9, g2 e10, g2 e11)
+    _mm_storeu_ps (echoFeedback, _mm_mul_ps (_mm_setr_ps (g1, g1, g2, g2), e));
 
     const float target = std::fabs (y.left) + std::fabs (y.right) > 0.025f ? 0.8f : 0.2f;
     gate = target + gateCoef * (gate - target);
 
-    float zl = 0.8f * gate * y.left + 0.2f * (g1 * e9 + g2 * e11);
-    float zr = 0.8f * gate * y.right + 0.2f * (g1 * e8 + g2 * e10);
-    lowShelf.Process (zl, zr);
-    highShelf.Process (zl, zr);
+    const float zl0 = 0.8f * gate * y.left + 0.2f * (echoFeedback[1] + echoFeedback[3]);
+    const float zr0 = 0.8f * gate * y.right + 0.2f * (echoFeedback[0] + echoFeedback[2]);
+    const __m128 z = highShelf.Step (lowShelf.Step (_mm_setr_ps (zl0, zr0, 0.0f, 0.0f)));
+    const float zl = _mm_cvtss_f32 (z);
+    const float zr = _mm_cvtss_f32 (_mm_shuffle_ps (z, z, _MM_SHUFFLE (1, 1, 1, 1)));
 
     // Voice stage: pair k = lines 2k, 2k+1, fed back from pair k-1 (pair 0 from pair 3).
+    // Speeds 2 ra, 2 rb and the two blends (ra / 4 + 3 rb / 4, 3 ra / 4 + rb / 4).
+    const __m128d twice = _mm_add_pd (ab, ab);
+    const __m128d blend = _mm_add_pd (_mm_mul_pd (_mm_setr_pd (0.25, 0.75), _mm_set1_pd (ra)),
+                                      _mm_mul_pd (_mm_setr_pd (0.75, 0.25), _mm_set1_pd (rb)));
+    // Lines 0-3: 2 ra, blend 1, blend 2, 2 rb; lines 4-7: blend 1, 2 ra, 2 rb, blend 2.
+    const __m128 o0 = ReadQuad<0, true> (_mm_unpacklo_pd (twice, blend), _mm_unpackhi_pd (blend, twice));
+    const __m128 o1 = ReadQuad<4, true> (_mm_shuffle_pd (blend, twice, 0), _mm_shuffle_pd (twice, blend, 3));
     const float fs = -0.13f * s;
     const float* vf = voiceFeedback;
-    float o[8];
-    o[0] = step (0, 2.0 * ra, zl + fs * vf[6]);
-    o[1] = step (1, 0.25 * ra + 0.75 * rb, zr + fs * vf[7]);
-    o[2] = step (2, 0.75 * ra + 0.25 * rb, fs * vf[0] - zl);
-    o[3] = step (3, 2.0 * rb, fs * vf[1] - zr);
-    o[4] = step (4, 0.25 * ra + 0.75 * rb, zl + fs * vf[2]);
-    o[5] = step (5, 2.0 * ra, zr + fs * vf[3]);
-    o[6] = step (6, 2.0 * rb, zl + fs * vf[4]);
-    o[7] = step (7, 0.75 * ra + 0.25 * rb, zr + fs * vf[5]);
+    stillwater::WriteLine (L[0], zl + fs * vf[6]);
+    stillwater::WriteLine (L[1], zr + fs * vf[7]);
+    stillwater::WriteLine (L[2], fs * vf[0] - zl);
+    stillwater::WriteLine (L[3], fs * vf[1] - zr);
+    stillwater::WriteLine (L[4], zl + fs * vf[2]);
+    stillwater::WriteLine (L[5], zr + fs * vf[3]);
+    stillwater::WriteLine (L[6], zl + fs * vf[4]);
+    stillwater::WriteLine (L[7], zr + fs * vf[5]);
 
-    // Pairs 0, 1 and 2, 3 run their filters side by side in one register.
-    alignas (16) float mixed[8];
-    for (size_t k = 0; k < 4; ++k)
-    {
-        const float c = (k % 2 == 0) ? 0.3f : 0.2f;
-        const float a = o[2 * k], b = o[2 * k + 1];
-        mixed[2 * k] = a + c * (b - a);
-        mixed[2 * k + 1] = b + c * (a - b);
-    }
-    for (size_t q = 0; q < 2; ++q)
-        _mm_storeu_ps (voiceFeedback + 4 * q, allpassPairs[q].Step (lowpassPairs[q].Step (_mm_load_ps (mixed + 4 * q))));
+    // Each pair (a, b) mixes to (a + c (b - a), b + c (a - b)), c 0.3 for pairs 0 and 2,
+    // 0.2 for 1 and 3; pairs 0, 1 and 2, 3 run their filters side by side in one register.
+    const __m128 c = _mm_setr_ps (0.3f, 0.3f, 0.2f, 0.2f);
+    const __m128 m0 = _mm_add_ps (o0, _mm_mul_ps (c, _mm_sub_ps (_mm_shuffle_ps (o0, o0, _MM_SHUFFLE (2, 3, 0, 1)), o0)));
+    const __m128 m1 = _mm_add_ps (o1, _mm_mul_ps (c, _mm_sub_ps (_mm_shuffle_ps (o1, o1, _MM_SHUFFLE (2, 3, 0, 1)), o1)));
+    const __m128 v0 = allpassPairs[0].Step (lowpassPairs[0].Step (m0));
+    const __m128 v1 = allpassPairs[1].Step (lowpassPairs[1].Step (m1));
+    _mm_storeu_ps (voiceFeedback, v0);
+    _mm_storeu_ps (voiceFeedback + 4, v1);
 
-    float sumL = 0.0f, sumR = 0.0f;
-    for (size_t k = 0; k < 4; ++k)
-    {
-        sumL += voiceFeedback[2 * k];
-        sumR += voiceFeedback[2 * k + 1];
-    }
+    // (left, right) sums in pair order, from 0 as before.
+    __m128 sum = _mm_add_ps (_mm_setzero_ps(), v0);
+    sum = _mm_add_ps (sum, _mm_movehl_ps (v0, v0));
+    sum = _mm_add_ps (sum, v1);
+    sum = _mm_add_ps (sum, _mm_movehl_ps (v1, v1));
 
-    const double S[2] = { (double) sumL, (double) sumR };
-    double out[2];
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        dcState[ch] = S[ch] + dcCoef * (dcState[ch] - S[ch]);
-        out[ch] = S[ch] - dcState[ch];
-    }
-    return { (float) (G * out[0]), (float) (G * out[1]) };
+    const __m128d S = _mm_cvtps_pd (sum);
+    __m128d dc = _mm_loadu_pd (dcState);
+    dc = _mm_add_pd (S, _mm_mul_pd (_mm_set1_pd (dcCoef), _mm_sub_pd (dc, S)));
+    _mm_storeu_pd (dcState, dc);
+    const __m128 out = _mm_cvtpd_ps (_mm_mul_pd (_mm_set1_pd ((double) G), _mm_sub_pd (S, dc)));
+    return { _mm_cvtss_f32 (out), _mm_cvtss_f32 (_mm_shuffle_ps (out, out, _MM_SHUFFLE (1, 1, 1, 1))) };
 }

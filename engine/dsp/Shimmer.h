@@ -5,10 +5,12 @@
 // filtered and cross-fed, their DC-free sum returns to the reverb's room input.
 #include <array>
 #include <cstdint>
+#include <emmintrin.h>
 
 #include "engine/dsp/Biquad.h"
 #include "engine/dsp/EnsDelayLine.h"
 #include "engine/dsp/EnsModulator.h"
+#include "engine/dsp/LineQuad.h"
 #include "engine/dsp/QuadDf1.h"
 #include "engine/dsp/ReverbFrame.h"
 
@@ -29,8 +31,9 @@ public:
     // Amount of shimmer for a sparkle value, by mode, times the size lift.
     static float Gain (float sparkle, float T, bool percMode) noexcept;
 
-    StereoBiquad lowShelf;
-    StereoBiquad highShelf;
+    // The input shelves, (left, right) in lanes 0 and 1 (section 0).
+    stillwater::QuadDf1 lowShelf;
+    stillwater::QuadDf1 highShelf;
     std::array<stillwater::EnsDelayLine, kNumLines> shiftLines;
     std::array<stillwater::EnsModulator, 2> mods;
     double dcCoef = 0.0;
@@ -42,4 +45,14 @@ public:
     float voiceFeedback[8] {};
     float gateCoef = 0.0f;
     float gate = 0.0f;
+
+    // The lines' constants in lanes, four lines (0-3, 4-7, 8-11) a register.
+    std::array<stillwater::line_quad_t, 3> quads;
+
+private:
+    // Lines First .. First + 3: moves their read heads by the speeds (lanes 0, 1 in
+    // s01, lanes 2, 3 in s23) and returns what they read before this frame's writes,
+    // faded near the write head when Fade (lines 0-7).
+    template <int First, bool Fade>
+    __m128 ReadQuad (__m128d s01, __m128d s23) noexcept;
 };

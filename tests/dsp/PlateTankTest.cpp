@@ -30,16 +30,16 @@ TEST (PlateTank, LinesAndTapsScaleFromThePublishedRate)
         EXPECT_GE (line.capacity, line.length);
         EXPECT_LT (line.capacity / 2, line.length);
         EXPECT_EQ (line.capacity & line.mask, 0u);
-        EXPECT_EQ (line.writeIdx, line.length - 1);
-        EXPECT_EQ (line.readIdx, 0u);
+        EXPECT_EQ (line.writeOffset, line.length - 1);
     }
+    EXPECT_EQ (ref.ticks, 0u); // every read head starts at 0
     for (int i = 0; i < PlateTank::kNumTaps; ++i)
         EXPECT_NEAR ((double) ref.taps[(size_t) i], (double) taps[i], 1.0) << "tap " << i;
 
     PlateTank at44 (44100);
     EXPECT_EQ (at44.lines[5]->length, 6598u);
     EXPECT_EQ (at44.lines[5]->capacity, 8192u);
-    EXPECT_EQ (at44.lines[5]->writeIdx, 6597u);
+    EXPECT_EQ (at44.lines[5]->writeOffset, 6597u);
 
     // Every tap reads inside its line at every rate we run at.
     const int tapLine[] = { 9, 9, 10, 11, 5, 6, 7, 5, 5, 6, 7, 9, 10, 11 };
