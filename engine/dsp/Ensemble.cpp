@@ -103,6 +103,12 @@ void Ensemble::SetModel (EnsembleModel newModel)
     if (r.zeroSections > 0)
         SetLanes (laneCoefs[r.voiceSections + 1], zeroToneChain[0]);
 
+    if (r.voices == 4)
+    {
+        voiceMods.From (modulators[0], modulators[2], modulators[1], modulators[3]);
+        voiceLines.From (delayLines[0], delayLines[2], delayLines[1], delayLines[3]);
+    }
+
     toneGain0 = r.g0;
     toneGain50 = r.g50;
     toneGain100 = r.g100;
@@ -172,12 +178,27 @@ __m128 Ensemble::StepModel (__m128 leftRight, float noise, float toneIn, float g
     EnsModulator* const m = modulators.data();
     EnsDelayLine* const d = delayLines.data();
     float outL = 0.0f, outR = 0.0f;
+    __m128 voiced;
     if constexpr (M <= 2)
     {
-        const float v0 = Voice<M, 0> (m, d, L), v1 = Voice<M, 1> (m, d, L);
-        const float v2 = Voice<M, 2> (m, d, R), v3 = Voice<M, 3> (m, d, R);
-        outL = v0 + v1;
-        outR = v2 + v3;
+        // Voices 0 and 2 share their waveforms, and so do 1 and 3: the four step
+        // side by side in the lane order 0, 2, 1, 3.
+        constexpr const mod_row_t* w = r.mods;
+        constexpr bool sine02 = w[0].d1 > 1e-5, sine13 = w[1].d1 > 1e-5;
+        static_assert (sine02 == (w[2].d1 > 1e-5) && sine13 == (w[3].d1 > 1e-5));
+        static_assert (w[0].d2 > 1e-5 && w[1].d2 > 1e-5 && w[2].d2 > 1e-5 && w[3].d2 > 1e-5);
+        constexpr bool clip = w[0].clip || w[1].clip || w[2].clip || w[3].clip;
+        static_assert ((! w[0].clip || w[0].clipLimit > 0) && (! w[1].clip || w[1].clipLimit > 0)
+                       && (! w[2].clip || w[2].clipLimit > 0) && (! w[3].clip || w[3].clipLimit > 0));
+        __m128d s02, s13;
+        StepModQuad<sine02, sine13, clip> (m[0], m[2], m[1], m[3], voiceMods, s02, s13);
+        const __m128 y = MoveAndReadQuad<false> (d[0], d[2], d[1], d[3], voiceLines, s02, s13); // v0 v2 v1 v3
+        WriteLine (d[0], L);
+        WriteLine (d[1], L);
+        WriteLine (d[2], R);
+        WriteLine (d[3], R);
+        // (v0 + v1, v2 + v3) in the low lanes; the high lanes are don't-care.
+        voiced = _mm_add_ps (y, _mm_movehl_ps (y, y));
     }
     else if constexpr (M == 3)
     {
@@ -223,7 +244,8 @@ __m128 Ensemble::StepModel (__m128 leftRight, float noise, float toneIn, float g
 
     // The three chains and the tone blend keep (left, right) in one register
     // between sections: the same operations per lane as the scalar form.
-    __m128 voiced = _mm_setr_ps (outL, outR, 0.0f, 0.0f);
+    if constexpr (M > 2)
+        voiced = _mm_setr_ps (outL, outR, 0.0f, 0.0f);
     __m128 in = _mm_load_ps (history[0]);
     _mm_store_ps (history[0], _mm_movelh_ps (voiced, in));
     for (uint32_t i = 0; i < r.voiceSections; ++i)

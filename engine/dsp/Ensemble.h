@@ -9,6 +9,8 @@
 #include "engine/dsp/EnsDelayLine.h"
 #include "engine/dsp/EnsFilter.h"
 #include "engine/dsp/EnsModulator.h"
+#include "engine/dsp/EnsModulatorQuad.h"
+#include "engine/dsp/LineQuad.h"
 #include "engine/dsp/EnsembleModelNumber.h"
 
 namespace stillwater
@@ -62,6 +64,10 @@ public:
     // outputs. A section's input history is the slot before it, so it is kept once
     // (the sections' own x1..y2 fields stay unused here).
     alignas (16) float history[6][4] {};
+    // A four-voice model's modulators and lines in lanes, voices in the order
+    // 0, 2, 1, 3 (the pairs that share their waveforms), taken when it is built.
+    mod_quad_t voiceMods;
+    line_quad_t voiceLines;
 
 private:
     template <EnsembleModel M>
