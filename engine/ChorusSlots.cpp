@@ -19,7 +19,10 @@ FiligreeAudioProcessor::frame_t FiligreeAudioProcessor::ChorusStep (frame_t fram
     c.tone = smoothed.chorus_tone;
     c.invertedMono = smoothed.chorus_invertedmono;
     c.grit = smoothed.grit;
-    stillwater::ProcessEnsembleChorus (ensembles, gritTable.get(), c, NextNoise(), frame.left, frame.right);
+    // What the controls give is derived again only when one of them moved.
+    if (! stillwater::SameEnsembleControls (chorusFrame, c))
+        chorusFrame = stillwater::DeriveEnsembleFrame (c);
+    stillwater::ProcessEnsembleChorus (ensembles, gritTable.get(), chorusFrame, NextNoise(), frame.left, frame.right);
     return frame;
 }
 

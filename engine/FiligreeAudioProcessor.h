@@ -12,6 +12,7 @@
 #include "engine/SmoothParams.h"
 #include "editor/product/FiligreeGraphics.h"
 #include "engine/dsp/Ensemble.h"
+#include "engine/dsp/EnsembleBank.h"
 #include "framework/Processor.h"
 
 class FiligreeAudioProcessor : public stillwater::Processor
@@ -60,6 +61,8 @@ public:
     juce::AudioProcessorValueTreeState valueTreeState;
     // Always nine, unit k with model k: a rebuild replaces them only once the new ones exist.
     std::vector<stillwater::Ensemble> ensembles;
+    // The chorus stage's values derived from the controls of the last frame it ran.
+    stillwater::ensemble_frame_t chorusFrame = stillwater::DeriveEnsembleFrame ({});
     filigree::unit_ptr<FormantBank> formantBank;
     filigree::unit_ptr<ReverbEngine> reverbEngine;
     filigree::unit_ptr<ZoomerFlanger> zoomerFlanger;

@@ -2,6 +2,9 @@
 
 #include "engine/dsp/EnsembleRecipes.h"
 
+#include <cstring>
+#include <limits>
+
 namespace stillwater
 {
 using namespace ensemble_recipes;
@@ -109,6 +112,7 @@ void Ensemble::SetModel (EnsembleModel newModel)
         voiceLines.From (delayLines[0], delayLines[2], delayLines[1], delayLines[3]);
     }
 
+    gainTone = std::numeric_limits<float>::quiet_NaN();
     toneGain0 = r.g0;
     toneGain50 = r.g50;
     toneGain100 = r.g100;
@@ -260,9 +264,14 @@ __m128 Ensemble::StepModel (__m128 leftRight, float noise, float toneIn, float g
 
     const float t = toneIn;
     const __m128 mix = _mm_add_ps (f, _mm_mul_ps (_mm_set1_ps (t), _mm_sub_ps (z, f)));
-    const float g = t < 0.5f ? toneGain100 + 2.0f * t * (toneGain50 - toneGain100)
-                             : toneGain0 + (2.0f - 2.0f * t) * (toneGain50 - toneGain0);
-    return _mm_mul_ps (_mm_set1_ps (g), mix);
+    // The gain follows the tone only: worked out again when the tone moved.
+    if (std::memcmp (&t, &gainTone, sizeof t) != 0)
+    {
+        gainTone = t;
+        toneGain = t < 0.5f ? toneGain100 + 2.0f * t * (toneGain50 - toneGain100)
+                            : toneGain0 + (2.0f - 2.0f * t) * (toneGain50 - toneGain0);
+    }
+    return _mm_mul_ps (_mm_set1_ps (toneGain), mix);
 }
 
 void Ensemble::Clear() noexcept

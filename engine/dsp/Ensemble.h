@@ -55,6 +55,9 @@ public:
     float toneGain0 = 1.0f;
     float toneGain50 = 1.0f;
     float toneGain100 = 1.0f;
+    // The tone gain for the tone last seen (its bits; NaN until a first step).
+    float gainTone = 0.0f;
+    float toneGain = 1.0f;
     // The chain sections' coefficients (b0, b1, b2, na1, na2, invA0), each in four
     // lanes: the voice sections, then the full-tone and the zero-tone section.
     alignas (16) float laneCoefs[5][6][4] {};

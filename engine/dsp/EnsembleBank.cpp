@@ -1,7 +1,9 @@
 #include "engine/dsp/EnsembleBank.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "engine/dsp/LutPair.h"
 #include "engine/dsp/Tables.h"
 
 namespace stillwater
@@ -30,32 +32,50 @@ void ClearEnsembles (std::vector<Ensemble>& units) noexcept
         u.Clear();
 }
 
+ensemble_frame_t DeriveEnsembleFrame (const ensemble_controls_t& c) noexcept
+{
+    ensemble_frame_t f;
+    f.controls = c;
+    f.tone = 1.0f - c.tone;
+    f.gritAmount = std::min (1.0f, std::max (0.0f, c.grit - 0.5f));
+    f.preShape = c.grit < 0.5f ? 0.5f * c.grit : 0.75f - 0.5f * (2.0f - 2.0f * c.grit);
+    f.split = SplitHalo (c.halo);
+    return f;
+}
+
+bool SameEnsembleControls (const ensemble_frame_t& f, const ensemble_controls_t& c) noexcept
+{
+    return std::memcmp (&f.controls, &c, sizeof c) == 0;
+}
+
 void ProcessEnsembleChorus (std::vector<Ensemble>& units, const float* gritTable, const ensemble_controls_t& c,
                             float noiseU, float& left, float& right) noexcept
 {
-    const float tone = 1.0f - c.tone;
-    const float gritAmount = std::min (1.0f, std::max (0.0f, c.grit - 0.5f));
-    const halo_split_t h = SplitHalo (c.halo);
+    ProcessEnsembleChorus (units, gritTable, DeriveEnsembleFrame (c), noiseU, left, right);
+}
 
-    const float dryL = left, dryR = right;
-    const float a = c.grit < 0.5f ? 0.5f * c.grit : 0.75f - 0.5f * (2.0f - 2.0f * c.grit);
-    const float sL = ws_lut_read (gritTable, 1.02f * dryL);
-    const float sR = ws_lut_read (gritTable, 1.02f * dryR);
-    // From here (left, right) ride in the low lanes of one register: the same
-    // operations per lane as the scalar form.
-    const __m128 dry = _mm_setr_ps (dryL, dryR, 0.0f, 0.0f);
-    const __m128 pre = _mm_add_ps (dry, _mm_mul_ps (_mm_set1_ps (a), _mm_sub_ps (_mm_setr_ps (sL, sR, 0.0f, 0.0f), dry)));
+void ProcessEnsembleChorus (std::vector<Ensemble>& units, const float* gritTable, const ensemble_frame_t& f,
+                            float noiseU, float& left, float& right) noexcept
+{
+    const ensemble_controls_t& c = f.controls;
+    const halo_split_t& h = f.split;
+
+    // (left, right) ride in the low lanes of one register: the same operations
+    // per lane as the scalar form.
+    const __m128 dry = _mm_setr_ps (left, right, 0.0f, 0.0f);
+    const __m128 shaped = ws_lut_read_pair (gritTable, _mm_mul_ps (_mm_set1_ps (1.02f), dry));
+    const __m128 pre = _mm_add_ps (dry, _mm_mul_ps (_mm_set1_ps (f.preShape), _mm_sub_ps (shaped, dry)));
 
     const float n = (noiseU - 0.5f) + (noiseU - 0.5f);
 
     // The units that run this frame take the controls as arguments.
     Ensemble* const u = units.data();
-    const __m128 ua = u[h.i].Step (pre, n, tone, gritAmount);
+    const __m128 ua = u[h.i].Step (pre, n, f.tone, f.gritAmount);
     __m128 ub = ua;
     if (h.j != h.i)
-        ub = u[h.j].Step (pre, n, tone, gritAmount);
+        ub = u[h.j].Step (pre, n, f.tone, f.gritAmount);
     if (h.third >= 0)
-        u[h.third].Step (pre, n, tone, gritAmount);
+        u[h.third].Step (pre, n, f.tone, f.gritAmount);
 
     __m128 e = _mm_add_ps (ua, _mm_mul_ps (_mm_set1_ps (h.f), _mm_sub_ps (ub, ua)));
 

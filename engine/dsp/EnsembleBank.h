@@ -47,8 +47,24 @@ inline halo_split_t SplitHalo (float halo) noexcept
     return s;
 }
 
+// What a frame derives from the controls; it changes only when they move.
+struct ensemble_frame_t
+{
+    ensemble_controls_t controls; // the controls it was derived from
+    float tone = 1.0f;            // the units' tone (1 - the control)
+    float gritAmount = 0.0f;      // the units' noise amount
+    float preShape = 0.0f;        // the grit shaping's blend
+    halo_split_t split;
+};
+ensemble_frame_t DeriveEnsembleFrame (const ensemble_controls_t& c) noexcept;
+// True when c is bit for bit the controls f was derived from.
+bool SameEnsembleControls (const ensemble_frame_t& f, const ensemble_controls_t& c) noexcept;
+
 // One frame of the chorus stage, in place. The caller gates it on mix > 1e-5 and
 // draws noiseU (0..1) only when it runs. units must hold nine units.
 void ProcessEnsembleChorus (std::vector<Ensemble>& units, const float* gritTable, const ensemble_controls_t& c,
+                            float noiseU, float& left, float& right) noexcept;
+// The same with the frame's derived values already at hand (f from DeriveEnsembleFrame).
+void ProcessEnsembleChorus (std::vector<Ensemble>& units, const float* gritTable, const ensemble_frame_t& f,
                             float noiseU, float& left, float& right) noexcept;
 } // namespace stillwater
