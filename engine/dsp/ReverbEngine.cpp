@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/dsp/ModulatorPair.h"
+
 namespace
 {
 constexpr float kToneHz[ReverbEngine::kToneSets] = { 320.0f,     374.4556f,  438.1781f,  512.7444f, 600.0f,   690.2462f,
@@ -274,17 +276,17 @@ reverb_frame_t ReverbEngine::ProcessFrame (const reverb_frame_t& in, bool percMo
     // Input conditioning: vibrato and send ducking in normal mode only. The
     // vibrato and pre-delay lines move and read together (every read comes before
     // its line's write); in percussion mode the vibrato stands still.
-    const double pr = preDelayLfo.Step();
     reverb_frame_t x = in;
     float send = sendDry.left;
     float VL, VR;
     if (! percMode)
     {
-        const double r = inputModLfo.Step();
+        // (vibrato speed, pre-delay speed)
+        const __m128d r = stillwater::StepModulatorPair (inputModLfo, preDelayLfo);
         auto& im = inputModLines;
         auto& pd = preDelayLines;
-        const __m128 v = stillwater::MoveAndReadQuad<false> (im[0], im[1], pd[0], pd[1], inputQuad, _mm_set1_pd (r),
-                                                             _mm_set1_pd (pr));
+        const __m128 v = stillwater::MoveAndReadQuad<false> (im[0], im[1], pd[0], pd[1], inputQuad, _mm_unpacklo_pd (r, r),
+                                                             _mm_unpackhi_pd (r, r));
         const float vl = _mm_cvtss_f32 (v);
         const float vr = _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1)));
         VL = _mm_cvtss_f32 (_mm_movehl_ps (v, v));
@@ -298,6 +300,7 @@ reverb_frame_t ReverbEngine::ProcessFrame (const reverb_frame_t& in, bool percMo
     }
     else
     {
+        const double pr = preDelayLfo.Step();
         preDelayLines[0].MoveRead (pr);
         preDelayLines[1].MoveRead (pr);
         VL = stillwater::ReadLine (preDelayLines[0]);
