@@ -2,6 +2,8 @@
 
 namespace stillwater
 {
+const modulator_pair_constants_t kModulatorPair {};
+
 __m128d StepModulatorsApart (EnsModulator& a, EnsModulator& b) noexcept
 {
     const double ra = a.Step();

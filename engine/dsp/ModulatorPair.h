@@ -33,7 +33,8 @@ struct alignas (16) modulator_pair_constants_t
     int32_t next[4] { 1, 1, 1, 1 };
     int32_t indexMask[4] { 511, 511, 511, 511 };
 };
-inline constexpr modulator_pair_constants_t kModulatorPair {};
+// Defined out of line so that each is one load, not rebuilt from a scalar.
+extern const modulator_pair_constants_t kModulatorPair;
 
 // Returns (a's speed, b's speed).
 inline __attribute__ ((always_inline)) __m128d StepModulatorPair (EnsModulator& a, EnsModulator& b) noexcept
