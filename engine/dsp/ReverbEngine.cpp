@@ -97,6 +97,7 @@ ReverbEngine::ReverbEngine (uint64_t r)
         hiRateShelf.coefs = biquad::HighShelf (rate, 4000.0f, std::pow (10.0, HiRateShelfDb (rate) / 40.0), 1.4);
     else
         hiRateShelf.coefs = BiquadCoefs::Unity();
+    hiRateLanes.From (hiRateShelf.coefs);
     roomGain = RoomGainFor (rate);
 
     percShelf.coefs = biquad::HighShelf (rate, 600.0f, kMinus24dB, 0.76);
@@ -184,6 +185,7 @@ void ReverbEngine::UpdateTone (float p) noexcept
         c.b0 = g * a.b0 + f * b.b0;
     }
     c.invA0 = 1.0f / c.a0;
+    toneLanes.From (c);
     tonePos = p;
 }
 
@@ -313,17 +315,9 @@ reverb_frame_t ReverbEngine::ProcessFrame (const reverb_frame_t& in, bool percMo
         UpdateTone (p);
     // The pair stays in one register from the band to the shelf.
     __m128 yv = _mm_setr_ps (send * x.left, send * x.right, 0.0f, 0.0f);
-    {
-        auto& f = toneFilter;
-        const auto& c = f.coefs;
-        yv = stillwater::StereoDf1StepPacked (f.x1, f.x2, f.y1, f.y2, c.b0, c.b1, c.b2, c.na1, c.na2, c.invA0, yv);
-    }
+    yv = stillwater::StereoSectionStep (toneFilter, toneLanes, yv);
     if (rate > 48000)
-    {
-        auto& f = hiRateShelf;
-        const auto& c = f.coefs;
-        yv = stillwater::StereoDf1StepPacked (f.x1, f.x2, f.y1, f.y2, c.b0, c.b1, c.b2, c.na1, c.na2, c.invA0, yv);
-    }
+        yv = stillwater::StereoSectionStep (hiRateShelf, hiRateLanes, yv);
     const reverb_frame_t y { _mm_cvtss_f32 (yv), _mm_cvtss_f32 (_mm_shuffle_ps (yv, yv, _MM_SHUFFLE (1, 1, 1, 1))) };
 
     // Sparkle.

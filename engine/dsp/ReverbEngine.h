@@ -18,6 +18,7 @@
 #include "engine/dsp/QuadDf1.h"
 #include "engine/dsp/ReverbFrame.h"
 #include "engine/dsp/Shimmer.h"
+#include "engine/dsp/StereoSectionLanes.h"
 
 struct EnvFollower
 {
@@ -76,6 +77,9 @@ public:
     float tonePos = -1.0f;
     std::array<BiquadCoefs, kToneSets> toneSets;
     StereoBiquad hiRateShelf;
+    // The two sections' coefficients in lanes, refreshed with toneFilter.coefs.
+    stillwater::stereo_coef_lanes_t toneLanes;
+    stillwater::stereo_coef_lanes_t hiRateLanes;
     float roomGain = 1.0f;
     MonoBiquad percShelf;
     MonoBiquad percHighpass;
