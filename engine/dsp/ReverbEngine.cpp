@@ -270,16 +270,31 @@ reverb_frame_t ReverbEngine::ProcessInputStage (const reverb_frame_t& x) noexcep
 reverb_frame_t ReverbEngine::ProcessFrame (const reverb_frame_t& in, bool percMode, reverb_frame_t sendDry, float sparkle,
                                            float tone, float T, float h, float k) noexcept
 {
+    SetControls (percMode, sparkle, tone, T, h, k);
+    return ProcessSettledFrame (in, sendDry.left);
+}
+
+void ReverbEngine::SetControls (bool percMode, float sparkle, float tone, float T, float h, float k) noexcept
+{
     if (std::fabs (T - cachedSize) > 1e-5f || percMode != cachedPercMode)
         RefreshParameters (T, percMode);
     if (T != law.T || h != law.h || tone != law.tone || sparkle != law.sparkle || k != law.k || percMode != law.percMode)
         RefreshControlLaw (T, h, tone, sparkle, k, percMode);
+    framePercMode = percMode;
+    frameSparkle = sparkle;
+    frameSize = T;
+}
+
+reverb_frame_t ReverbEngine::ProcessSettledFrame (const reverb_frame_t& in, float send) noexcept
+{
+    const bool percMode = framePercMode;
+    const float sparkle = frameSparkle;
+    const float T = frameSize;
 
     // Input conditioning: vibrato and send ducking in normal mode only. The
     // vibrato and pre-delay lines move and read together (every read comes before
     // its line's write); in percussion mode the vibrato stands still.
     reverb_frame_t x = in;
-    float send = sendDry.left;
     float VL, VR;
     if (! percMode)
     {
