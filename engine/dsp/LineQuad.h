@@ -69,6 +69,8 @@ inline __attribute__ ((always_inline)) __m128 MoveAndReadQuad (EnsDelayLine& l0,
     const __m128i inside = _mm_cmplt_epi32 (idx1, _mm_load_si128 (reinterpret_cast<const __m128i*> (k.size)));
     alignas (16) uint32_t at[8];
     _mm_store_si128 (reinterpret_cast<__m128i*> (at), idx);
+    // Each index is then one load, not a lane taken out of a register.
+    asm ("" : "+m" (at));
     const float* b0 = l0.buffer.get();
     const float* b1 = l1.buffer.get();
     const float* b2 = l2.buffer.get();

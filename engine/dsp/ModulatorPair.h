@@ -68,6 +68,7 @@ inline __attribute__ ((always_inline)) __m128d StepModulatorPair (EnsModulator& 
                                        _mm_load_si128 (reinterpret_cast<const __m128i*> (K.indexMask)));
     alignas (16) uint32_t at[4];
     _mm_store_si128 (reinterpret_cast<__m128i*> (at), at4);
+    asm ("" : "+m" (at)); // each index one load, not a lane taken out of a register
     const float* t = sine_lut_512;
     const __m128 t0 = _mm_unpacklo_ps (_mm_load_ss (t + at[0]), _mm_load_ss (t + at[1]));
     const __m128 t1 = _mm_unpacklo_ps (_mm_load_ss (t + at[2]), _mm_load_ss (t + at[3]));
