@@ -82,8 +82,10 @@ inline __attribute__ ((always_inline)) __m128 ReverbShimmer::ReadQuad (__m128d s
     return stillwater::MoveAndReadQuad<Fade> (L[0], L[1], L[2], L[3], quads[(size_t) First / 4], s01, s23);
 }
 
-reverb_frame_t ReverbShimmer::Process (const reverb_frame_t& lastOut, const reverb_frame_t& y, float s, float T, float G) noexcept
+reverb_frame_t ReverbShimmer::Process (const reverb_frame_t& lastOutIn, const reverb_frame_t& yIn, float s, float T, float G) noexcept
 {
+    // Copies: the lines' sample stores could otherwise alias them and force reloads.
+    const reverb_frame_t lastOut = lastOutIn, y = yIn;
     // Read speeds stay in double so that the read heads never drift against the writes.
     const __m128d ab = stillwater::StepModulatorPair (mods[0], mods[1]);
     const double ra = _mm_cvtsd_f64 (ab);
