@@ -87,21 +87,32 @@ void FormantBank::Follow (float v, float t) noexcept
 
 namespace
 {
-// One stage of the four paths for one channel, lane p being path p; the
-// operations of SweptBandpass::Tick in the same order.
-inline __m128 TickPaths (FormantBank::history_t& h, const float (*c)[4], __m128 x) noexcept
+// A channel's two stages in series. The second stage's input history is the
+// first stage's output history, so it is read from there and not kept twice.
+inline __m128 TickBothStages (FormantBank::history_t& h0, FormantBank::history_t& h1, const float (*c0)[4],
+                              const float (*c1)[4], __m128 x) noexcept
 {
-    const __m128 X1 = _mm_load_ps (h.x1), Y1 = _mm_load_ps (h.y1);
-    __m128 acc = _mm_mul_ps (_mm_load_ps (c[0]), x);
-    acc = _mm_add_ps (acc, _mm_mul_ps (_mm_load_ps (c[1]), X1));
-    acc = _mm_add_ps (acc, _mm_mul_ps (_mm_load_ps (c[2]), _mm_load_ps (h.x2)));
-    acc = _mm_add_ps (acc, _mm_mul_ps (_mm_load_ps (c[3]), Y1));
-    acc = _mm_add_ps (acc, _mm_mul_ps (_mm_load_ps (c[4]), _mm_load_ps (h.y2)));
-    const __m128 y = _mm_mul_ps (_mm_load_ps (c[5]), acc);
-    _mm_store_ps (h.x2, X1);
-    _mm_store_ps (h.x1, x);
-    _mm_store_ps (h.y2, Y1);
-    _mm_store_ps (h.y1, y);
+    const __m128 X1 = _mm_load_ps (h0.x1), Y1 = _mm_load_ps (h0.y1), Y2 = _mm_load_ps (h0.y2);
+    __m128 acc = _mm_mul_ps (_mm_load_ps (c0[0]), x);
+    acc = _mm_add_ps (acc, _mm_mul_ps (_mm_load_ps (c0[1]), X1));
+    acc = _mm_add_ps (acc, _mm_mul_ps (_mm_load_ps (c0[2]), _mm_load_ps (h0.x2)));
+    acc = _mm_add_ps (acc, _mm_mul_ps (_mm_load_ps (c0[3]), Y1));
+    acc = _mm_add_ps (acc, _mm_mul_ps (_mm_load_ps (c0[4]), Y2));
+    const __m128 a = _mm_mul_ps (_mm_load_ps (c0[5]), acc);
+    _mm_store_ps (h0.x2, X1);
+    _mm_store_ps (h0.x1, x);
+    _mm_store_ps (h0.y2, Y1);
+    _mm_store_ps (h0.y1, a);
+
+    const __m128 Z1 = _mm_load_ps (h1.y1);
+    acc = _mm_mul_ps (_mm_load_ps (c1[0]), a);
+    acc = _mm_add_ps (acc, _mm_mul_ps (_mm_load_ps (c1[1]), Y1));
+    acc = _mm_add_ps (acc, _mm_mul_ps (_mm_load_ps (c1[2]), Y2));
+    acc = _mm_add_ps (acc, _mm_mul_ps (_mm_load_ps (c1[3]), Z1));
+    acc = _mm_add_ps (acc, _mm_mul_ps (_mm_load_ps (c1[4]), _mm_load_ps (h1.y2)));
+    const __m128 y = _mm_mul_ps (_mm_load_ps (c1[5]), acc);
+    _mm_store_ps (h1.y2, Z1);
+    _mm_store_ps (h1.y1, y);
     return y;
 }
 } // namespace
@@ -117,10 +128,10 @@ void FormantBank::Process (float& left, float& right, float m, float v, float t,
     const __m128 xs = _mm_add_ps (x, _mm_mul_ps (_mm_set1_ps (g), _mm_sub_ps (s, x)));
 
     // Per channel the four paths side by side, first stage then second.
-    const __m128 al = TickPaths (history[0][0], stageCoefs[0], _mm_shuffle_ps (xs, xs, _MM_SHUFFLE (0, 0, 0, 0)));
-    const __m128 ar = TickPaths (history[0][1], stageCoefs[0], _mm_shuffle_ps (xs, xs, _MM_SHUFFLE (1, 1, 1, 1)));
-    const __m128 yl = TickPaths (history[1][0], stageCoefs[1], al);
-    const __m128 yr = TickPaths (history[1][1], stageCoefs[1], ar);
+    const __m128 yl = TickBothStages (history[0][0], history[1][0], stageCoefs[0], stageCoefs[1],
+                                      _mm_shuffle_ps (xs, xs, _MM_SHUFFLE (0, 0, 0, 0)));
+    const __m128 yr = TickBothStages (history[0][1], history[1][1], stageCoefs[0], stageCoefs[1],
+                                      _mm_shuffle_ps (xs, xs, _MM_SHUFFLE (1, 1, 1, 1)));
 
     // The weighted sum path 0 + 1 + 2 + 3 in that order, both channels in the low lanes.
     const __m128 W = _mm_load_ps (weights);
@@ -155,8 +166,10 @@ SweptBandpass<2>::state_t FormantBank::FilterState (int k) const noexcept
     for (int c = 0; c < 2; ++c)
     {
         const history_t& h = history[k % 2][c];
-        s.x1[c] = h.x1[p];
-        s.x2[c] = h.x2[p];
+        // A second stage's input history is its first stage's output history.
+        const history_t& in = history[0][c];
+        s.x1[c] = k % 2 == 0 ? h.x1[p] : in.y1[p];
+        s.x2[c] = k % 2 == 0 ? h.x2[p] : in.y2[p];
         s.y1[c] = h.y1[p];
         s.y2[c] = h.y2[p];
     }

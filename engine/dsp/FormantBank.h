@@ -21,7 +21,8 @@ public:
     static constexpr std::array<float, 4> pathGain { 0.4875f, 1.0f, 0.8875f, 0.5125f };
 
     // [stage][channel]: stage 0 is each path's first filter, stage 1 its second;
-    // lane p of every field is path p.
+    // lane p of every field is path p. Stage 1's x1 and x2 stay unused: its
+    // input history is stage 0's y1 and y2.
     struct history_t
     {
         alignas (16) float x1[kPaths];

@@ -69,6 +69,8 @@ inline __attribute__ ((always_inline)) __m128 MoveAndReadQuad (EnsDelayLine& l0,
     const __m128i inside = _mm_cmplt_epi32 (idx1, _mm_load_si128 (reinterpret_cast<const __m128i*> (k.size)));
     alignas (16) uint32_t at[8];
     _mm_store_si128 (reinterpret_cast<__m128i*> (at), idx);
+    // Each index is then one load, not a lane taken out of a register.
+    asm ("" : "+m" (at));
     const float* b0 = l0.buffer.get();
     const float* b1 = l1.buffer.get();
     const float* b2 = l2.buffer.get();
@@ -106,12 +108,13 @@ inline __attribute__ ((always_inline)) __m128 MoveAndReadQuad (EnsDelayLine& l0,
         ra = _mm_sub_ps (ra, _mm_and_ps (_mm_cmpnlt_ps (ra, sizeF), sizeF));
         rb = _mm_sub_ps (rb, _mm_and_ps (_mm_cmpnlt_ps (rb, sizeF), sizeF));
         const __m128 d2 = _mm_and_ps (_mm_sub_ps (ra, rb), absMask);
+        // The distance that counts (d where the head is near, else d2), then one
+        // scaling y * dist / W for the lanes near either place.
         const __m128 near1 = _mm_cmplt_ps (d, W);
-        const __m128 near2 = _mm_andnot_ps (near1, _mm_cmplt_ps (d2, W));
-        const __m128 y1 = _mm_div_ps (_mm_mul_ps (y, d), W);
-        const __m128 y2 = _mm_div_ps (_mm_mul_ps (y, d2), W);
-        y = _mm_or_ps (_mm_or_ps (_mm_and_ps (near1, y1), _mm_and_ps (near2, y2)),
-                       _mm_andnot_ps (_mm_or_ps (near1, near2), y));
+        const __m128 near = _mm_or_ps (near1, _mm_cmplt_ps (d2, W));
+        const __m128 dist = _mm_or_ps (_mm_and_ps (near1, d), _mm_andnot_ps (near1, d2));
+        const __m128 faded = _mm_div_ps (_mm_mul_ps (y, dist), W);
+        y = _mm_or_ps (_mm_and_ps (near, faded), _mm_andnot_ps (near, y));
     }
     return y;
 }

@@ -93,6 +93,14 @@ OptoPhaser::OptoPhaser (uint64_t rate_, bool highQuality_) : rate (rate_), highQ
         for (int i = 0; i + 1 < SweptBandpass<1>::kSets; ++i)
             for (int k = 0; k < 4; ++k)
                 stageSteps[j][i][k] = stageSets[j][i + 1][k] - stageSets[j][i][k];
+    for (int g = 0; g < 2; ++g)
+        for (int i = 0; i < SweptBandpass<1>::kSets; ++i)
+            for (int k = 0; k < 4; ++k)
+                for (int w = 0; w < 2; ++w)
+                {
+                    historySets[g][i][2 * k + w] = stageSets[2 * g + w][i][k];
+                    historySteps[g][i][2 * k + w] = stageSteps[2 * g + w][i][k];
+                }
 
     const auto makeSlew = [this] (slew_t& s, float p) {
         s.lift = 1.0f - p;
@@ -212,8 +220,9 @@ void OptoPhaser::Tick (float& left, float& right, float mix, float noise, bool l
     // High quality runs the loop once ahead for its feedback taps only, then
     // again from the same history.
     if (highQuality)
+        RunLoop<true> (v);
+    else
         RunLoop<false> (v);
-    RunLoop<true> (v);
 
     // The DC blockers in double, the two channels of a tap in one register:
     // hA and hB hold (left, right).
@@ -252,12 +261,38 @@ void OptoPhaser::Tick (float& left, float& right, float mix, float noise, bool l
     right = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, _MM_SHUFFLE (1, 1, 1, 1)));
 }
 
+namespace
+{
+// Coefficients c1 and c2 of the four stages, left (l1, l2) and right (r1, r2),
+// into the history layout: dst[stage][g] = (c1 left, c1 right, c2 left, c2 right).
+inline void StoreHistoryCoefs (float (*dst)[2][4], int g, __m128 l1, __m128 r1, __m128 l2, __m128 r2) noexcept
+{
+    const __m128 lo1 = _mm_unpacklo_ps (l1, r1), hi1 = _mm_unpackhi_ps (l1, r1);
+    const __m128 lo2 = _mm_unpacklo_ps (l2, r2), hi2 = _mm_unpackhi_ps (l2, r2);
+    _mm_store_ps (dst[0][g], _mm_movelh_ps (lo1, lo2));
+    _mm_store_ps (dst[1][g], _mm_movehl_ps (lo2, lo1));
+    _mm_store_ps (dst[2][g], _mm_movelh_ps (hi1, hi2));
+    _mm_store_ps (dst[3][g], _mm_movehl_ps (hi2, hi1));
+}
+
+// Channel c's four stages of coefficient c1 (second false) or c2 of group g,
+// back out of the history layout.
+inline __m128 LoadHistoryCoef (const float (*src)[2][4], int g, bool second, int c) noexcept
+{
+    const __m128 h0 = _mm_load_ps (src[0][g]), h1 = _mm_load_ps (src[1][g]);
+    const __m128 h2 = _mm_load_ps (src[2][g]), h3 = _mm_load_ps (src[3][g]);
+    const __m128 t01 = second ? _mm_unpackhi_ps (h0, h1) : _mm_unpacklo_ps (h0, h1);
+    const __m128 t23 = second ? _mm_unpackhi_ps (h2, h3) : _mm_unpacklo_ps (h2, h3);
+    return c == 0 ? _mm_movelh_ps (t01, t23) : _mm_movehl_ps (t23, t01);
+}
+} // namespace
+
 void OptoPhaser::SetStagePositions() noexcept
 {
     // The four stages of a channel always move together, so one check and one
     // set index serve all four; each coefficient is interpolated for the four
     // stages in one register with SweptBandpass::SetPosition's operations,
-    // then interleaved with the other channel's into (left, right) pairs.
+    // then interleaved with the other channel's.
     bool moved[2] { false, false }, exact[2] { false, false };
     int k[2] { 0, 0 };
     float r[2] { 0.0f, 0.0f };
@@ -286,40 +321,63 @@ void OptoPhaser::SetStagePositions() noexcept
     if (! (moved[0] || moved[1]))
         return;
 
-    const auto store = [this] (int j, __m128 left, __m128 right) {
+    if (! (moved[0] && moved[1] && ! exact[0] && ! exact[1]))
+    {
+        SetStageCoefsInGeneral (moved, exact, k, r);
+        return;
+    }
+
+    // The sweep's usual frame: both channels moved to a point between two sets.
+    {
+        const auto storePair = [this] (int j, __m128 left, __m128 right) {
+            _mm_store_ps (pairCoefs[j], _mm_unpacklo_ps (left, right));
+            _mm_store_ps (pairCoefs[j] + 4, _mm_unpackhi_ps (left, right));
+        };
+        const __m128 one = _mm_set1_ps (1.0f);
+        const __m128 rl = _mm_set1_ps (r[0]), rr = _mm_set1_ps (r[1]);
+        // The history coefficients from their pairwise sets: two stages' pairs
+        // per register and channel, interleaved straight into the layout.
+        for (int g = 0; g < 2; ++g)
+            for (int h = 0; h < 8; h += 4)
+            {
+                const __m128 left = _mm_add_ps (_mm_load_ps (historySets[g][k[0]] + h),
+                                                _mm_mul_ps (_mm_load_ps (historySteps[g][k[0]] + h), rl));
+                const __m128 right = _mm_add_ps (_mm_load_ps (historySets[g][k[1]] + h),
+                                                 _mm_mul_ps (_mm_load_ps (historySteps[g][k[1]] + h), rr));
+                _mm_store_ps (historyCoefs[h / 2][g], _mm_unpacklo_ps (left, right));
+                _mm_store_ps (historyCoefs[h / 2 + 1][g], _mm_unpackhi_ps (left, right));
+            }
+        __m128 left[2], right[2];
+        for (int j = 0; j < 2; ++j)
+        {
+            left[j] = _mm_add_ps (_mm_load_ps (stageSets[4 + j][k[0]]),
+                                  _mm_mul_ps (_mm_load_ps (stageSteps[4 + j][k[0]]), rl));
+            right[j] = _mm_add_ps (_mm_load_ps (stageSets[4 + j][k[1]]),
+                                   _mm_mul_ps (_mm_load_ps (stageSteps[4 + j][k[1]]), rr));
+        }
+        storePair (0, left[0], right[0]);
+        storePair (1, left[1], right[1]);
+        storePair (2, _mm_div_ps (one, left[0]), _mm_div_ps (one, right[0]));
+    }
+}
+
+__attribute__ ((noinline)) void OptoPhaser::SetStageCoefsInGeneral (const bool moved[2], const bool exact[2],
+                                                                   const int k[2], const float r[2]) noexcept
+{
+    const auto storePair = [this] (int j, __m128 left, __m128 right) {
         _mm_store_ps (pairCoefs[j], _mm_unpacklo_ps (left, right));
         _mm_store_ps (pairCoefs[j] + 4, _mm_unpackhi_ps (left, right));
     };
     const __m128 one = _mm_set1_ps (1.0f);
 
-    // The sweep's usual frame: both channels moved to a point between two sets.
-    if (moved[0] && moved[1] && ! exact[0] && ! exact[1])
-    {
-        const __m128 rl = _mm_set1_ps (r[0]), rr = _mm_set1_ps (r[1]);
-        __m128 a0l = one, a0r = one;
-        for (int j = 0; j < 6; ++j)
-        {
-            const __m128 left = _mm_add_ps (_mm_load_ps (stageSets[j][k[0]]),
-                                            _mm_mul_ps (_mm_load_ps (stageSteps[j][k[0]]), rl));
-            const __m128 right = _mm_add_ps (_mm_load_ps (stageSets[j][k[1]]),
-                                             _mm_mul_ps (_mm_load_ps (stageSteps[j][k[1]]), rr));
-            store (j, left, right);
-            if (j == 4)
-            {
-                a0l = left;
-                a0r = right;
-            }
-        }
-        store (6, _mm_div_ps (one, a0l), _mm_div_ps (one, a0r));
-        return;
-    }
-
     // Coefficient j of channel c's four stages: new if it moved, else taken
-    // back out of the pairs.
+    // back out of the stored layouts (j = 6 is inva0).
     const auto channel = [&] (int j, int c) {
         if (! moved[c])
         {
-            const __m128 lo = _mm_load_ps (pairCoefs[j]), hi = _mm_load_ps (pairCoefs[j] + 4);
+            if (j < 4)
+                return LoadHistoryCoef (historyCoefs, j / 2, (j & 1) != 0, c);
+            const __m128 lo = _mm_load_ps (pairCoefs[j - 4]), hi = _mm_load_ps (pairCoefs[j - 4] + 4);
             return c == 0 ? _mm_shuffle_ps (lo, hi, _MM_SHUFFLE (2, 0, 2, 0))
                           : _mm_shuffle_ps (lo, hi, _MM_SHUFFLE (3, 1, 3, 1));
         }
@@ -328,39 +386,35 @@ void OptoPhaser::SetStagePositions() noexcept
             return s0;
         return _mm_add_ps (s0, _mm_mul_ps (_mm_load_ps (stageSteps[j][k[c]]), _mm_set1_ps (r[c])));
     };
-    for (int j = 0; j < 4; ++j)
-        store (j, channel (j, 0), channel (j, 1));
-    const __m128 a0l = channel (4, 0), a0r = channel (4, 1);
-    store (4, a0l, a0r);
-    store (5, channel (5, 0), channel (5, 1));
-    const __m128 il = moved[0] ? _mm_div_ps (one, a0l) : channel (6, 0);
-    const __m128 ir = moved[1] ? _mm_div_ps (one, a0r) : channel (6, 1);
-    store (6, il, ir);
+    __m128 left[6], right[6];
+    for (int j = 0; j < 6; ++j)
+    {
+        left[j] = channel (j, 0);
+        right[j] = channel (j, 1);
+    }
+    const __m128 il = moved[0] ? _mm_div_ps (one, left[4]) : channel (6, 0);
+    const __m128 ir = moved[1] ? _mm_div_ps (one, right[4]) : channel (6, 1);
+    StoreHistoryCoefs (historyCoefs, 0, left[0], right[0], left[1], right[1]);
+    StoreHistoryCoefs (historyCoefs, 1, left[2], right[2], left[3], right[3]);
+    storePair (0, left[4], right[4]);
+    storePair (1, left[5], right[5]);
+    storePair (2, il, ir);
 }
 
 namespace
 {
-// One band-pass stage for both channels (lanes 0 and 1); hx holds (x1, x2) and
-// hy (y1, y2) as (left, right) pairs. The operations of SweptBandpass::Tick in
-// order. Without commit the history stays as it was.
-template <bool kCommit>
-inline __m128 TickStagePair (float* hx, float* hy, const float (*coefs)[8], int k, __m128 x) noexcept
+// One band-pass stage for both channels (lanes 0 and 1) with the operations of
+// SweptBandpass::Tick in order: px holds (b1 x1, b2 x2) and py (na1 y1, na2 y2)
+// as (left, right) pairs, the products of the stage's history.
+inline __m128 StageOut (const float* b0, const float* inva0, __m128 px, __m128 py, __m128 x) noexcept
 {
     using stillwater::LoadPair;
-    const __m128 X = _mm_load_ps (hx), Y = _mm_load_ps (hy);
-    const int i = 2 * k;
-    __m128 acc = _mm_mul_ps (LoadPair (coefs[5] + i), x);
-    acc = _mm_add_ps (acc, _mm_mul_ps (LoadPair (coefs[0] + i), X));
-    acc = _mm_add_ps (acc, _mm_mul_ps (LoadPair (coefs[1] + i), _mm_movehl_ps (X, X)));
-    acc = _mm_add_ps (acc, _mm_mul_ps (LoadPair (coefs[2] + i), Y));
-    acc = _mm_add_ps (acc, _mm_mul_ps (LoadPair (coefs[3] + i), _mm_movehl_ps (Y, Y)));
-    const __m128 y = _mm_mul_ps (LoadPair (coefs[6] + i), acc);
-    if constexpr (kCommit)
-    {
-        _mm_store_ps (hx, _mm_movelh_ps (x, X));
-        _mm_store_ps (hy, _mm_movelh_ps (y, Y));
-    }
-    return y;
+    __m128 acc = _mm_mul_ps (LoadPair (b0), x);
+    acc = _mm_add_ps (acc, px);
+    acc = _mm_add_ps (acc, _mm_movehl_ps (px, px));
+    acc = _mm_add_ps (acc, py);
+    acc = _mm_add_ps (acc, _mm_movehl_ps (py, py));
+    return _mm_mul_ps (LoadPair (inva0), acc);
 }
 
 // Slew for both channels: y < lo ? lo : (y > hi ? hi : y), then the blend.
@@ -387,7 +441,7 @@ inline __m128 TapPair (const float (*k)[4], __m128& state, __m128 y, __m128 s, _
 }
 } // namespace
 
-template <bool kCommit>
+template <bool kLookAhead>
 void OptoPhaser::RunLoop (const float v[2]) noexcept
 {
     // Both channels in the lanes of one register; the channels never meet in
@@ -397,34 +451,80 @@ void OptoPhaser::RunLoop (const float v[2]) noexcept
     const float drive = controls.current[kDrive];
     const float g = Lerp (0.91f, 0.963f, drive);
     const __m128 D = _mm_set1_ps (drive), G = _mm_set1_ps (g);
+    const __m128 FA = _mm_set1_ps (fbA), FB = _mm_set1_ps (fbB);
 
-    __m128 slewStateA = LoadPair (slewA.state), slewStateB = LoadPair (slewB.state);
-    __m128 tapStateA = LoadPair (tapA.state), tapStateB = LoadPair (tapB.state);
+    const __m128 input = LoadPair (v);
 
-    const __m128 f = _mm_add_ps (_mm_mul_ps (LoadPair (feedbackTapA), _mm_set1_ps (fbA)),
-                                 _mm_mul_ps (LoadPair (feedbackTapB), _mm_set1_ps (fbB)));
-    const __m128 q = stillwater::ws_lut_read_pair (stillwater::softclip_lut, f);
-    const __m128 in0 = _mm_sub_ps (LoadPair (v), _mm_add_ps (f, _mm_mul_ps (_mm_sub_ps (q, f), D)));
+    // The products of stage s's history; the history moves on at once (x1
+    // becomes x2), the new x1 and y1 go in at the end. With look-ahead both
+    // passes use the same products, computed before the first; a single pass
+    // computes them stage by stage, which keeps fewer registers busy.
+    __m128 px[4], py[4];
+    const auto products = [&] (int s) {
+        const __m128 X = _mm_load_ps (stageX[s]), Y = _mm_load_ps (stageY[s]);
+        px[s] = _mm_mul_ps (_mm_load_ps (historyCoefs[s][0]), X);
+        py[s] = _mm_mul_ps (_mm_load_ps (historyCoefs[s][1]), Y);
+        stillwater::StorePair (stageX[s] + 2, X);
+        stillwater::StorePair (stageY[s] + 2, Y);
+    };
+    if constexpr (kLookAhead)
+        for (int s = 0; s < 4; ++s)
+            products (s);
+    const __m128 slewStartA = LoadPair (slewA.state), slewStartB = LoadPair (slewB.state);
+    const __m128 tapStartA = LoadPair (tapA.state), tapStartB = LoadPair (tapB.state);
 
-    const __m128 y0 = TickStagePair<kCommit> (stageX[0], stageY[0], pairCoefs, 0, in0);
-    const __m128 sA = SlewPair (loopConstants[0], slewStateA, y0);
-    __m128 a1;
-    stillwater::StorePair (feedbackTapA, TapPair (loopConstants[0], tapStateA, y0, sA, D, G, a1));
-
-    __m128 y = TickStagePair<kCommit> (stageX[1], stageY[1], pairCoefs, 1, a1);
-    y = TickStagePair<kCommit> (stageX[2], stageY[2], pairCoefs, 2, y);
-    const __m128 y3 = TickStagePair<kCommit> (stageX[3], stageY[3], pairCoefs, 3, y);
-    const __m128 sB = SlewPair (loopConstants[1], slewStateB, y3);
-    __m128 a2;
-    stillwater::StorePair (feedbackTapB, TapPair (loopConstants[1], tapStateB, y3, sB, D, G, a2));
-
-    if constexpr (kCommit)
+    struct pass_t
     {
-        stillwater::StorePair (slewA.state, slewStateA);
-        stillwater::StorePair (slewB.state, slewStateB);
-        stillwater::StorePair (tapA.state, tapStateA);
-        stillwater::StorePair (tapB.state, tapStateB);
+        __m128 in[4], y[4];
+        __m128 slewA, slewB, tapA, tapB;
+    };
+    const auto pass = [&] (__m128 feedbackA, __m128 feedbackB, pass_t& p) {
+        const __m128 f = _mm_add_ps (_mm_mul_ps (feedbackA, FA), _mm_mul_ps (feedbackB, FB));
+        const __m128 q = stillwater::ws_lut_read_pair (stillwater::softclip_lut, f);
+        p.in[0] = _mm_sub_ps (input, _mm_add_ps (f, _mm_mul_ps (_mm_sub_ps (q, f), D)));
+        if constexpr (! kLookAhead)
+            products (0);
+        p.y[0] = StageOut (pairCoefs[1], pairCoefs[2], px[0], py[0], p.in[0]);
+        p.slewA = slewStartA;
+        p.tapA = tapStartA;
+        const __m128 sA = SlewPair (loopConstants[0], p.slewA, p.y[0]);
+        TapPair (loopConstants[0], p.tapA, p.y[0], sA, D, G, p.in[1]);
+        for (int s = 1; s < 4; ++s)
+        {
+            if constexpr (! kLookAhead)
+                products (s);
+            p.y[s] = StageOut (pairCoefs[1] + 2 * s, pairCoefs[2] + 2 * s, px[s], py[s], p.in[s]);
+            if (s < 3)
+                p.in[s + 1] = p.y[s];
+        }
+        p.slewB = slewStartB;
+        p.tapB = tapStartB;
+        const __m128 sB = SlewPair (loopConstants[1], p.slewB, p.y[3]);
+        __m128 a2;
+        TapPair (loopConstants[1], p.tapB, p.y[3], sB, D, G, a2);
+    };
+
+    pass_t p;
+    if constexpr (kLookAhead)
+    {
+        pass_t ahead;
+        pass (LoadPair (feedbackTapA), LoadPair (feedbackTapB), ahead);
+        pass (ahead.tapA, ahead.tapB, p);
     }
+    else
+        pass (LoadPair (feedbackTapA), LoadPair (feedbackTapB), p);
+
+    for (int s = 0; s < 4; ++s)
+    {
+        stillwater::StorePair (stageX[s], p.in[s]);
+        stillwater::StorePair (stageY[s], p.y[s]);
+    }
+    stillwater::StorePair (feedbackTapA, p.tapA);
+    stillwater::StorePair (feedbackTapB, p.tapB);
+    stillwater::StorePair (slewA.state, p.slewA);
+    stillwater::StorePair (slewB.state, p.slewB);
+    stillwater::StorePair (tapA.state, p.tapA);
+    stillwater::StorePair (tapB.state, p.tapB);
 }
 
 void OptoPhaser::ClearHistory() noexcept

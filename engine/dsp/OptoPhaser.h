@@ -122,19 +122,30 @@ public:
     alignas (16) float stageSets[6][SweptBandpass<1>::kSets][4] {};
     // stageSets[j][i + 1] - stageSets[j][i] (zero for the last set).
     alignas (16) float stageSteps[6][SweptBandpass<1>::kSets][4] {};
+    // b1, b2 (group 0) and na1, na2 (group 1) again, stage by stage in pairs:
+    // [group][set][2 * stage + which]; and the steps to the next set alike.
+    alignas (16) float historySets[2][SweptBandpass<1>::kSets][8] {};
+    alignas (16) float historySteps[2][SweptBandpass<1>::kSets][8] {};
 
 private:
-    // The current coefficients as (left, right) pairs: [coefficient][2 * stage + channel],
-    // coefficients in the order b1, b2, na1, na2, a0, b0, inva0.
-    alignas (16) float pairCoefs[7][8] {};
+    // The current history coefficients of each stage in the lane order of its
+    // history: [stage][0] = (b1 left, b1 right, b2 left, b2 right), [stage][1]
+    // the same for na1, na2; one product then serves two taps of both channels.
+    alignas (16) float historyCoefs[4][2][4] {};
+    // The other current coefficients as (left, right) pairs: [coefficient][2 * stage + channel],
+    // coefficients in the order a0, b0, inva0.
+    alignas (16) float pairCoefs[3][8] {};
     // Per tap (A, B) what its slew and smoother use, set at construction.
     alignas (16) float loopConstants[2][4][4] {};
 
     // SetPosition of the four stages of both channels at once, bit for bit.
     void SetStagePositions() noexcept;
-    // One pass through the stages and taps. Without commit only the feedback
-    // taps keep its result: the look-ahead pass of high quality.
-    template <bool kCommit>
+    // Its rarer frames (a channel that stays or lands exactly on a set), out of line.
+    void SetStageCoefsInGeneral (const bool moved[2], const bool exact[2], const int k[2], const float r[2]) noexcept;
+    // One pass through the stages and taps; with look-ahead (high quality) a
+    // first pass from the same history whose only result is the feedback taps
+    // the second pass starts from.
+    template <bool kLookAhead>
     void RunLoop (const float v[2]) noexcept;
     void ClearHistory() noexcept;
 };

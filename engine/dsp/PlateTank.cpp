@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <emmintrin.h>
 
 #include "engine/dsp/Tables.h"
 
@@ -22,18 +23,26 @@ constexpr float kAtLarge[PlateTank::kNumParams] = { 0.85f, 0.8f, 0.81f, 0.83f, 0
 constexpr float kAtMiddle[PlateTank::kNumParams] = { 0.75f, 0.625f, 0.15f, 0.7f, 0.5f, 0.4f, 0.5f, 0.5f, 0.8f };
 constexpr float kAtSmall[PlateTank::kNumParams] = { 0.5f, 0.3f, 0.05f, 0.6f, 0.4f, 0.5f, 0.8f, 0.1f, 0.7f };
 
-uint64_t CapacityFor (uint64_t length)
+// The line each output tap reads.
+constexpr int kTapLine[PlateTank::kNumTaps] = { 9, 9, 10, 11, 5, 6, 7, 5, 5, 6, 7, 9, 10, 11 };
+
+uint64_t LineLength (int i, uint64_t rate)
+{
+    return std::max<uint64_t> ((uint64_t) std::llround (kLineSeconds[i] * (double) rate), 1);
+}
+} // namespace
+
+uint64_t PlateTank::DelayLine::CapacityFor (uint64_t length)
 {
     const int bits = (int) std::ceil (std::log2 ((float) length));
     return (uint64_t) 1 << std::max (0, bits);
 }
-} // namespace
 
-PlateTank::DelayLine::DelayLine (uint64_t len)
+PlateTank::DelayLine::DelayLine (uint64_t len, float* storage)
     : length (std::max<uint64_t> (len, 1)),
       capacity (CapacityFor (length)),
       mask (capacity - 1),
-      buffer (new float[capacity]()),
+      buffer (storage),
       writeOffset (length - 1),
       modLimit ((float) (length > 2 ? length - 2 : 0))
 {
@@ -41,15 +50,32 @@ PlateTank::DelayLine::DelayLine (uint64_t len)
 
 void PlateTank::DelayLine::Clear() noexcept
 {
-    std::fill (buffer.get(), buffer.get() + capacity, 0.0f);
+    std::fill (buffer, buffer + capacity, 0.0f);
 }
 
 PlateTank::PlateTank (uint64_t r) : rate (r)
 {
+    uint64_t total = 0;
     for (int i = 0; i < kNumLines; ++i)
-        lines[(size_t) i] = std::make_unique<DelayLine> ((uint64_t) std::llround (kLineSeconds[i] * (double) rate));
+        total += DelayLine::CapacityFor (LineLength (i, rate));
+    block.reset (new float[total]());
+    uint64_t start = 0;
+    for (int i = 0; i < kNumLines; ++i)
+    {
+        lines[(size_t) i] = std::make_unique<DelayLine> (LineLength (i, rate), block.get() + start);
+        const auto& line = *lines[(size_t) i];
+        lanes.lineStart[i] = (uint32_t) start;
+        lanes.lineMask[i] = (uint32_t) line.mask;
+        lanes.lineWrite[i] = (uint32_t) line.writeOffset;
+        start += line.capacity;
+    }
     for (int i = 0; i < kNumTaps; ++i)
+    {
         taps[(size_t) i] = (uint64_t) ((float) rate * kTapSeconds[i]);
+        lanes.tapStart[i] = lanes.lineStart[kTapLine[i]];
+        lanes.tapMask[i] = lanes.lineMask[kTapLine[i]];
+        lanes.tapOffset[i] = (uint32_t) taps[(size_t) i];
+    }
 
     // The glide runs at rate / 16 updates per second with a 50 ms half-life.
     const float updates = (float) rate * 0.0625f * 50.0f * 0.001f;
@@ -78,22 +104,24 @@ void PlateTank::Clear() noexcept
     lfoPhaseB = 0.0f;
 }
 
-float PlateTank::ModulatedAllpass (DelayLine& line, float in, float mod, float g) noexcept
+float PlateTank::ModulatedAllpass (int k, float in, float mod, float g, uint32_t n, uint32_t write) noexcept
 {
     // The offset stays well inside the line (the excursion is a few ms of a 20+ ms line);
     // the clamp only guards the conversion.
-    const float limit = line.modLimit;
+    const float limit = lines[(size_t) k]->modLimit;
     if (! (mod < limit))
         mod = limit;
     if (! (mod > 0.0f))
         mod = 0.0f;
     // 0 <= mod < 2^31: the signed conversion gives the unsigned one's value, cheaper.
-    const auto o = (uint64_t) (int32_t) mod;
+    const auto o = (uint32_t) (int32_t) mod;
     const float f = mod - (float) (int32_t) o;
-    const float d0 = line.At (ticks, o);
-    const float d = d0 + (line.At (ticks, o + 1) - d0) * f;
+    const float* B = block.get();
+    const uint32_t start = lanes.lineStart[k], mask = lanes.lineMask[k];
+    const float d0 = B[start + ((n + o) & mask)];
+    const float d = d0 + (B[start + ((n + o + 1) & mask)] - d0) * f;
     const float v = in + g * d;
-    line.Store (ticks, v);
+    block[write] = v;
     return d - g * v;
 }
 
@@ -113,31 +141,42 @@ reverb_frame_t PlateTank::Tick (const reverb_frame_t& in) noexcept
     const float dd1 = params[kDecayDiffusion1];
     const float dd2 = params[kDecayDiffusion2];
     const uint64_t n = ticks;
-    DelayLine& L0 = *lines[0];
-    DelayLine& L1 = *lines[1];
-    DelayLine& L2 = *lines[2];
-    DelayLine& L3 = *lines[3];
-    DelayLine& L4 = *lines[4];
-    DelayLine& L5 = *lines[5];
-    DelayLine& L6 = *lines[6];
-    DelayLine& L7 = *lines[7];
-    DelayLine& L8 = *lines[8];
-    DelayLine& L9 = *lines[9];
-    DelayLine& L10 = *lines[10];
-    DelayLine& L11 = *lines[11];
 
-    float x = (in.left + in.right) * 0.5f;
+    // Every head's place in the block for this tick, four at a time: the read
+    // heads (rd), the write heads (wr) and the output taps (tp).
+    const uint32_t n32 = (uint32_t) n;
+    alignas (16) uint32_t rd[12], wr[12], tp[16];
     {
-        DelayLine* diffusers[4] = { &L0, &L1, &L2, &L3 };
-        for (int i = 0; i < 4; ++i)
+        const __m128i N = _mm_set1_epi32 ((int32_t) n32);
+        auto at = [] (const uint32_t* p) { return _mm_load_si128 (reinterpret_cast<const __m128i*> (p)); };
+        for (int g = 0; g < 12; g += 4)
         {
-            const float g = i < 2 ? params[kInputDiffusion1] : params[kInputDiffusion2];
-            auto& line = *diffusers[i];
-            const float d = line.Read (n);
-            const float v = x - g * d;
-            line.Store (n, v);
-            x = d + g * v;
+            const __m128i mask = at (lanes.lineMask + g), start = at (lanes.lineStart + g);
+            _mm_store_si128 (reinterpret_cast<__m128i*> (rd + g), _mm_add_epi32 (_mm_and_si128 (N, mask), start));
+            const __m128i w = _mm_and_si128 (_mm_add_epi32 (N, at (lanes.lineWrite + g)), mask);
+            _mm_store_si128 (reinterpret_cast<__m128i*> (wr + g), _mm_add_epi32 (w, start));
         }
+        for (int g = 0; g < 16; g += 4)
+        {
+            const __m128i t = _mm_and_si128 (_mm_add_epi32 (N, at (lanes.tapOffset + g)), at (lanes.tapMask + g));
+            _mm_store_si128 (reinterpret_cast<__m128i*> (tp + g), _mm_add_epi32 (t, at (lanes.tapStart + g)));
+        }
+        // Each index is then one load, not a lane taken out of a register.
+        asm ("" : "+m" (rd), "+m" (wr), "+m" (tp));
+    }
+    float* const B = block.get();
+
+    // The samples' stores may alias any float member: what the tick reads of them, once.
+    const float id1 = params[kInputDiffusion1], id2 = params[kInputDiffusion2];
+    float dA = dampA, dB = dampB;
+    float x = (in.left + in.right) * 0.5f;
+    for (int i = 0; i < 4; ++i)
+    {
+        const float g = i < 2 ? id1 : id2;
+        const float d = B[rd[i]];
+        const float v = x - g * d;
+        B[wr[i]] = v;
+        x = d + g * v;
     }
 
     const float E = excursion;
@@ -146,30 +185,31 @@ reverb_frame_t PlateTank::Tick (const reverb_frame_t& in) noexcept
 
     // Half A.
     {
-        const float a = x + decay * L11.Read (n);
-        L5.Store (n, ModulatedAllpass (L4, a, modA, dd1));
-        dampA += (1.0f - damping) * (L5.Read (n) - dampA);
-        const float d = L6.Read (n);
-        const float v = decay * dampA - dd2 * d;
-        L6.Store (n, v);
-        L7.Store (n, d + dd2 * v);
+        const float a = x + decay * B[rd[11]];
+        B[wr[5]] = ModulatedAllpass (4, a, modA, dd1, n32, wr[4]);
+        dA += (1.0f - damping) * (B[rd[5]] - dA);
+        const float d = B[rd[6]];
+        const float v = decay * dA - dd2 * d;
+        B[wr[6]] = v;
+        B[wr[7]] = d + dd2 * v;
     }
     // Half B.
     {
-        const float b = x + decay * L7.Read (n);
-        L9.Store (n, ModulatedAllpass (L8, b, modB, dd1));
-        dampB += (1.0f - damping) * (L9.Read (n) - dampB);
-        const float d = L10.Read (n);
-        const float v = decay * dampB - dd2 * d;
-        L10.Store (n, v);
-        L11.Store (n, d + dd2 * v);
+        const float b = x + decay * B[rd[7]];
+        B[wr[9]] = ModulatedAllpass (8, b, modB, dd1, n32, wr[8]);
+        dB += (1.0f - damping) * (B[rd[9]] - dB);
+        const float d = B[rd[10]];
+        const float v = decay * dB - dd2 * d;
+        B[wr[10]] = v;
+        B[wr[11]] = d + dd2 * v;
     }
 
-    const auto& t = taps;
-    const float left = L9.At (n, t[0]) + L9.At (n, t[1]) - L10.At (n, t[2]) + L11.At (n, t[3])
-                     - L5.At (n, t[4]) - L6.At (n, t[5]) - L7.At (n, t[6]);
-    const float right = L5.At (n, t[7]) + L5.At (n, t[8]) - L6.At (n, t[9]) + L7.At (n, t[10])
-                      - L9.At (n, t[11]) - L10.At (n, t[12]) - L11.At (n, t[13]);
+    // Taps 0-6 (lines 9, 9, 10, 11, 5, 6, 7) and 7-13 (lines 5, 5, 6, 7, 9, 10, 11).
+    const float left = B[tp[0]] + B[tp[1]] - B[tp[2]] + B[tp[3]] - B[tp[4]] - B[tp[5]] - B[tp[6]];
+    const float right = B[tp[7]] + B[tp[8]] - B[tp[9]] + B[tp[10]] - B[tp[11]] - B[tp[12]] - B[tp[13]];
+
+    dampA = dA;
+    dampB = dB;
 
     const float inc = lfoInc;
     lfoPhaseA += inc;

@@ -12,10 +12,13 @@ class PlateTank
 {
 public:
     // A line's heads move with the tank's tick counter n: the read head sits at
-    // n, the write head writeOffset (length - 1) ahead of it, both masked.
+    // n, the write head writeOffset (length - 1) ahead of it, both masked. Its
+    // capacity() samples live in the tank's one block, at storage.
     struct DelayLine
     {
-        explicit DelayLine (uint64_t length);
+        DelayLine (uint64_t length, float* storage);
+        // Capacity (a power of two) for a line of that length.
+        static uint64_t CapacityFor (uint64_t length);
 
         float Read (uint64_t n) const noexcept { return buffer[n & mask]; }
         float At (uint64_t n, uint64_t offset) const noexcept { return buffer[(n + offset) & mask]; }
@@ -25,7 +28,7 @@ public:
         uint64_t length;
         uint64_t capacity;
         uint64_t mask;
-        std::unique_ptr<float[]> buffer;
+        float* buffer; // inside the tank's block
         uint64_t writeOffset;
         float modLimit; // largest modulation offset the line takes, length - 2 (0 for short lines)
     };
@@ -50,6 +53,7 @@ public:
     void Clear() noexcept;
 
     uint64_t rate;
+    std::unique_ptr<float[]> block; // every line's samples, line after line
     std::array<std::unique_ptr<DelayLine>, kNumLines> lines;
     std::array<uint64_t, kNumTaps> taps {};
     float dampA = 0.0f, dampB = 0.0f;
@@ -64,5 +68,19 @@ public:
     float lfoInc = 0.0f;
 
 private:
-    float ModulatedAllpass (DelayLine& line, float in, float mod, float g) noexcept;
+    // Per line (lanes 0-11) and per tap (lanes 0-13): where it starts in the block,
+    // its mask, the write head's offset and the taps' offsets, 32 bits wide (every
+    // mask is below 2^32, so the low half of the tick counter gives the same index).
+    struct index_lanes_t
+    {
+        alignas (16) uint32_t lineStart[12] {};
+        alignas (16) uint32_t lineMask[12] {};
+        alignas (16) uint32_t lineWrite[12] {};
+        alignas (16) uint32_t tapStart[16] {};
+        alignas (16) uint32_t tapMask[16] {};
+        alignas (16) uint32_t tapOffset[16] {};
+    };
+    index_lanes_t lanes;
+
+    float ModulatedAllpass (int line, float in, float mod, float g, uint32_t n, uint32_t write) noexcept;
 };

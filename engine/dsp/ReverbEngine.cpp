@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/dsp/ModulatorPair.h"
+
 namespace
 {
 constexpr float kToneHz[ReverbEngine::kToneSets] = { 320.0f,     374.4556f,  438.1781f,  512.7444f, 600.0f,   690.2462f,
@@ -95,6 +97,7 @@ ReverbEngine::ReverbEngine (uint64_t r)
         hiRateShelf.coefs = biquad::HighShelf (rate, 4000.0f, std::pow (10.0, HiRateShelfDb (rate) / 40.0), 1.4);
     else
         hiRateShelf.coefs = BiquadCoefs::Unity();
+    hiRateLanes.From (hiRateShelf.coefs);
     roomGain = RoomGainFor (rate);
 
     percShelf.coefs = biquad::HighShelf (rate, 600.0f, kMinus24dB, 0.76);
@@ -182,6 +185,7 @@ void ReverbEngine::UpdateTone (float p) noexcept
         c.b0 = g * a.b0 + f * b.b0;
     }
     c.invA0 = 1.0f / c.a0;
+    toneLanes.From (c);
     tonePos = p;
 }
 
@@ -266,25 +270,40 @@ reverb_frame_t ReverbEngine::ProcessInputStage (const reverb_frame_t& x) noexcep
 reverb_frame_t ReverbEngine::ProcessFrame (const reverb_frame_t& in, bool percMode, reverb_frame_t sendDry, float sparkle,
                                            float tone, float T, float h, float k) noexcept
 {
+    SetControls (percMode, sparkle, tone, T, h, k);
+    return ProcessSettledFrame (in, sendDry.left);
+}
+
+void ReverbEngine::SetControls (bool percMode, float sparkle, float tone, float T, float h, float k) noexcept
+{
     if (std::fabs (T - cachedSize) > 1e-5f || percMode != cachedPercMode)
         RefreshParameters (T, percMode);
     if (T != law.T || h != law.h || tone != law.tone || sparkle != law.sparkle || k != law.k || percMode != law.percMode)
         RefreshControlLaw (T, h, tone, sparkle, k, percMode);
+    framePercMode = percMode;
+    frameSparkle = sparkle;
+    frameSize = T;
+}
+
+reverb_frame_t ReverbEngine::ProcessSettledFrame (const reverb_frame_t& in, float send) noexcept
+{
+    const bool percMode = framePercMode;
+    const float sparkle = frameSparkle;
+    const float T = frameSize;
 
     // Input conditioning: vibrato and send ducking in normal mode only. The
     // vibrato and pre-delay lines move and read together (every read comes before
     // its line's write); in percussion mode the vibrato stands still.
-    const double pr = preDelayLfo.Step();
     reverb_frame_t x = in;
-    float send = sendDry.left;
     float VL, VR;
     if (! percMode)
     {
-        const double r = inputModLfo.Step();
+        // (vibrato speed, pre-delay speed)
+        const __m128d r = stillwater::StepModulatorPair (inputModLfo, preDelayLfo);
         auto& im = inputModLines;
         auto& pd = preDelayLines;
-        const __m128 v = stillwater::MoveAndReadQuad<false> (im[0], im[1], pd[0], pd[1], inputQuad, _mm_set1_pd (r),
-                                                             _mm_set1_pd (pr));
+        const __m128 v = stillwater::MoveAndReadQuad<false> (im[0], im[1], pd[0], pd[1], inputQuad, _mm_unpacklo_pd (r, r),
+                                                             _mm_unpackhi_pd (r, r));
         const float vl = _mm_cvtss_f32 (v);
         const float vr = _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1)));
         VL = _mm_cvtss_f32 (_mm_movehl_ps (v, v));
@@ -298,6 +317,7 @@ reverb_frame_t ReverbEngine::ProcessFrame (const reverb_frame_t& in, bool percMo
     }
     else
     {
+        const double pr = preDelayLfo.Step();
         preDelayLines[0].MoveRead (pr);
         preDelayLines[1].MoveRead (pr);
         VL = stillwater::ReadLine (preDelayLines[0]);
@@ -310,17 +330,9 @@ reverb_frame_t ReverbEngine::ProcessFrame (const reverb_frame_t& in, bool percMo
         UpdateTone (p);
     // The pair stays in one register from the band to the shelf.
     __m128 yv = _mm_setr_ps (send * x.left, send * x.right, 0.0f, 0.0f);
-    {
-        auto& f = toneFilter;
-        const auto& c = f.coefs;
-        yv = stillwater::StereoDf1StepPacked (f.x1, f.x2, f.y1, f.y2, c.b0, c.b1, c.b2, c.na1, c.na2, c.invA0, yv);
-    }
+    yv = stillwater::StereoSectionStep (toneFilter, toneLanes, yv);
     if (rate > 48000)
-    {
-        auto& f = hiRateShelf;
-        const auto& c = f.coefs;
-        yv = stillwater::StereoDf1StepPacked (f.x1, f.x2, f.y1, f.y2, c.b0, c.b1, c.b2, c.na1, c.na2, c.invA0, yv);
-    }
+        yv = stillwater::StereoSectionStep (hiRateShelf, hiRateLanes, yv);
     const reverb_frame_t y { _mm_cvtss_f32 (yv), _mm_cvtss_f32 (_mm_shuffle_ps (yv, yv, _MM_SHUFFLE (1, 1, 1, 1))) };
 
     // Sparkle.

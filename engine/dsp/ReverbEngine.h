@@ -18,6 +18,7 @@
 #include "engine/dsp/QuadDf1.h"
 #include "engine/dsp/ReverbFrame.h"
 #include "engine/dsp/Shimmer.h"
+#include "engine/dsp/StereoSectionLanes.h"
 
 struct EnvFollower
 {
@@ -54,6 +55,12 @@ public:
     reverb_frame_t ProcessFrame (const reverb_frame_t& in, bool percMode, reverb_frame_t sendDry, float sparkle,
                                  float tone, float sizeTerm, float openness, float duckAmount) noexcept;
 
+    // ProcessFrame in two halves, for a caller whose controls move only now and
+    // then: SetControls takes the controls (and rebuilds what follows from them
+    // when one moved); ProcessSettledFrame runs a frame with the last controls set.
+    void SetControls (bool percMode, float sparkle, float tone, float sizeTerm, float openness, float duckAmount) noexcept;
+    reverb_frame_t ProcessSettledFrame (const reverb_frame_t& in, float send) noexcept;
+
     // The two rooms between fixed filters; runs in both modes.
     reverb_frame_t ProcessInputStage (const reverb_frame_t& x) noexcept;
 
@@ -76,6 +83,9 @@ public:
     float tonePos = -1.0f;
     std::array<BiquadCoefs, kToneSets> toneSets;
     StereoBiquad hiRateShelf;
+    // The two sections' coefficients in lanes, refreshed with toneFilter.coefs.
+    stillwater::stereo_coef_lanes_t toneLanes;
+    stillwater::stereo_coef_lanes_t hiRateLanes;
     float roomGain = 1.0f;
     MonoBiquad percShelf;
     MonoBiquad percHighpass;
@@ -116,6 +126,9 @@ private:
         float outCross = 0.0f, level = 0.0f, feedbackMix = 0.0f, duckScale = 0.0f;
     };
     control_law_t law;
+    // The controls of the last SetControls, as passed.
+    bool framePercMode = false;
+    float frameSparkle = 0.0f, frameSize = 0.0f;
 
     void RefreshControlLaw (float T, float h, float tone, float sparkle, float k, bool percMode) noexcept;
     void RefreshParameters (float T, bool percMode) noexcept;

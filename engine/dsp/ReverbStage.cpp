@@ -45,10 +45,10 @@ void Run (ReverbEngine& engine, float* left, float* right, int numSamples, rever
             law = ReverbMixLaw (sm.mix);
             T = ReverbSizeTerm (sm.size);
             h = 1.0f - sm.shape;
+            engine.SetControls (sm.percMode, sm.sparkle, sm.tone, T, h, law.duckAmount);
         }
         const reverb_frame_t x { left[i], Stereo ? right[i] : left[i] };
-        const auto w = engine.ProcessFrame (x, sm.percMode, { law.send, law.dry }, sm.sparkle, sm.tone, T, h,
-                                            law.duckAmount);
+        const auto w = engine.ProcessSettledFrame (x, law.send);
         const float outL = law.dry * x.left + w.left;
         const float outR = law.dry * x.right + w.right;
         if constexpr (Stereo)

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/dsp/LineQuad.h"
+#include "engine/dsp/ModulatorPair.h"
 
 namespace
 {
@@ -81,18 +82,20 @@ inline __attribute__ ((always_inline)) __m128 ReverbShimmer::ReadQuad (__m128d s
     return stillwater::MoveAndReadQuad<Fade> (L[0], L[1], L[2], L[3], quads[(size_t) First / 4], s01, s23);
 }
 
-reverb_frame_t ReverbShimmer::Process (const reverb_frame_t& lastOut, const reverb_frame_t& y, float s, float T, float G) noexcept
+reverb_frame_t ReverbShimmer::Process (const reverb_frame_t& lastOutIn, const reverb_frame_t& yIn, float s, float T, float G) noexcept
 {
+    // Copies: the lines' sample stores could otherwise alias them and force reloads.
+    const reverb_frame_t lastOut = lastOutIn, y = yIn;
     // Read speeds stay in double so that the read heads never drift against the writes.
-    const double ra = mods[0].Step();
-    const double rb = mods[1].Step();
+    const __m128d ab = stillwater::StepModulatorPair (mods[0], mods[1]);
+    const double ra = _mm_cvtsd_f64 (ab);
+    const double rb = _mm_cvtsd_f64 (_mm_unpackhi_pd (ab, ab));
     // Every line reads before it is written, and no line reads another's buffer:
     // all reads of a stage may come before its writes.
     auto& L = shiftLines;
 
     // Echo stage (lines 8-11, no crossing fade): each side later takes the echoes
     // of the other side's output.
-    const __m128d ab = _mm_setr_pd (ra, rb);
     const __m128 e = ReadQuad<8, false> (ab, _mm_shuffle_pd (ab, ab, 1));
     stillwater::WriteLine (L[8], lastOut.left + 0.1f * echoFeedback[2]);
     stillwater::WriteLine (L[9], lastOut.right + 0.1f * echoFeedback[3]);

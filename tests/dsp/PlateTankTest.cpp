@@ -51,6 +51,23 @@ TEST (PlateTank, LinesAndTapsScaleFromThePublishedRate)
     }
 }
 
+TEST (PlateTank, LinesShareOneBlockWithoutOverlap)
+{
+    // A line reaching into its neighbour's samples would mix two delays silently.
+    for (uint64_t rate : { 8000u, 29761u, 44100u, 192000u, 384000u })
+    {
+        PlateTank t (rate);
+        const float* end = t.lines[0]->buffer;
+        EXPECT_EQ (end, t.block.get()) << rate;
+        for (int i = 0; i < PlateTank::kNumLines; ++i)
+        {
+            const auto& line = *t.lines[(size_t) i];
+            EXPECT_GE (line.buffer, end) << rate << " line " << i;
+            end = line.buffer + line.capacity;
+        }
+    }
+}
+
 TEST (PlateTank, SizeMappingHitsItsColumns)
 {
     PlateTank t (44100);
