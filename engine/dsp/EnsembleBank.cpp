@@ -1,7 +1,6 @@
 #include "engine/dsp/EnsembleBank.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "engine/dsp/LutPair.h"
 #include "engine/dsp/Tables.h"
@@ -41,11 +40,6 @@ ensemble_frame_t DeriveEnsembleFrame (const ensemble_controls_t& c) noexcept
     f.preShape = c.grit < 0.5f ? 0.5f * c.grit : 0.75f - 0.5f * (2.0f - 2.0f * c.grit);
     f.split = SplitHalo (c.halo);
     return f;
-}
-
-bool SameEnsembleControls (const ensemble_frame_t& f, const ensemble_controls_t& c) noexcept
-{
-    return std::memcmp (&f.controls, &c, sizeof c) == 0;
 }
 
 void ProcessEnsembleChorus (std::vector<Ensemble>& units, const float* gritTable, const ensemble_controls_t& c,

@@ -3,6 +3,7 @@
 // for a rate, and the per-frame halo crossfade with inverted mono and mix.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/dsp/Ensemble.h"
@@ -58,7 +59,10 @@ struct ensemble_frame_t
 };
 ensemble_frame_t DeriveEnsembleFrame (const ensemble_controls_t& c) noexcept;
 // True when c is bit for bit the controls f was derived from.
-bool SameEnsembleControls (const ensemble_frame_t& f, const ensemble_controls_t& c) noexcept;
+inline bool SameEnsembleControls (const ensemble_frame_t& f, const ensemble_controls_t& c) noexcept
+{
+    return std::memcmp (&f.controls, &c, sizeof c) == 0;
+}
 
 // One frame of the chorus stage, in place. The caller gates it on mix > 1e-5 and
 // draws noiseU (0..1) only when it runs. units must hold nine units.
