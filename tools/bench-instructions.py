@@ -27,11 +27,18 @@ DEFAULT_LINES = [
     "in-process q0 ensemble",
     "in-process q0 phaser",
     "in-process q0 reverb",
-    "calf multichorus",
-    "calf flanger",
-    "calf phaser",
-    "calf reverb",
-    "dragonfly plate",
+    # With "(LV2)" and "(LADSPA": the peer chain's own name holds "calf multichorus"
+    # and "dragonfly plate", and the benchmark runs every line whose name holds the word.
+    "calf multichorus (LV2)",
+    "calf flanger (LV2)",
+    "calf phaser (LV2)",
+    "calf reverb (LV2)",
+    "dragonfly plate (LV2)",
+    "caps ChorusI (LADSPA",
+    "caps PhaserII (LADSPA",
+    "caps Plate (LADSPA",
+    "tap chorus/flanger (LADSPA",
+    "tap reverberator (LADSPA",
     "peer chain",
 ]
 PEER_CHAIN = "peer chain"
@@ -86,7 +93,8 @@ def main():
     print("|---|---:|---:|")
     for line in lines:
         per_frame = totals[line] / frames
-        print("| %s | %.0f | %.2f |" % (line, per_frame, per_frame / peer))
+        label = line + ")" if line.count("(") > line.count(")") else line
+        print("| %s | %.0f | %.2f |" % (label, per_frame, per_frame / peer))
 
 
 if __name__ == "__main__":
