@@ -138,8 +138,8 @@ int main (int argc, char** argv)
     for (int block : { 64, 512 })
     {
         std::printf ("### Block %d\n\n", block);
-        std::printf ("| line | x real-time | ns/frame | worst block (us) | 99.9%% block (us) | check |\n");
-        std::printf ("|---|---:|---:|---:|---:|---|\n");
+        std::printf ("| line | x real-time | ns/frame | worst block (us) | 99.9%% block (us) | worst block, CPU (us) | check |\n");
+        std::printf ("|---|---:|---:|---:|---:|---:|---|\n");
         for (const auto& line : lines)
         {
             if (! o.only.empty() && line.name.find (o.only) == std::string::npos)
@@ -161,8 +161,8 @@ int main (int argc, char** argv)
                 status = 1;
             subject.reset();
             results[{ line.name, block }] = out;
-            std::printf ("| %s | %.1f | %.1f | %.1f | %.1f | %s |\n", line.name.c_str(), out.r.realtime, out.r.nsPerFrame,
-                         out.r.worstUs, out.r.p999Us, check.c_str());
+            std::printf ("| %s | %.1f | %.1f | %.1f | %.1f | %.1f | %s |\n", line.name.c_str(), out.r.realtime,
+                         out.r.nsPerFrame, out.r.worstUs, out.r.p999Us, out.r.worstCpuUs, check.c_str());
             std::fflush (stdout);
         }
         std::printf ("\n");

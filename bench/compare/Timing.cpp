@@ -58,7 +58,9 @@ line_result_t TimeSubject (Subject& subject, const juce::AudioBuffer<float>& inp
             const auto t0 = std::chrono::steady_clock::now();
             subject.Process (buffer, midi);
             const auto t1 = std::chrono::steady_clock::now();
-            cpu += ThreadSeconds() - c0;
+            const double blockCpu = ThreadSeconds() - c0;
+            cpu += blockCpu;
+            r.worstCpuUs = std::max (r.worstCpuUs, blockCpu * 1e6);
             midi.clear();
             times.push_back (std::chrono::duration<double> (t1 - t0).count());
             for (int c = 0; c < 2; ++c)

@@ -14,6 +14,9 @@ struct line_result_t
     // Per block, from the wall clock, as a host's deadline sees it.
     double worstUs = 0.0;
     double p999Us = 0.0;
+    // The worst block by the thread's CPU time: a wall-clock worst far above it
+    // is the machine taking the thread away, not work done in that block.
+    double worstCpuUs = 0.0;
     bool finite = true;
     bool audible = false;    // the last quarter of the output is not silent
     bool errorFree = true;
