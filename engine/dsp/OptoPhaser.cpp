@@ -287,25 +287,35 @@ inline __m128 LoadHistoryCoef (const float (*src)[2][4], int g, bool second, int
 }
 } // namespace
 
-void OptoPhaser::SetStagePositions() noexcept
+inline void OptoPhaser::SetStagePositions() noexcept
 {
     // The four stages of a channel always move together, so one check and one
     // set index serve all four; each coefficient is interpolated for the four
     // stages in one register with SweptBandpass::SetPosition's operations,
     // then interleaved with the other channel's.
+    // Both channels' clamp and distance in two lanes first: most frames
+    // neither position moved by more than the epsilon. The clamp is the
+    // scalar one (NaN and anything not above 0 read as 0, above 1 as 1).
+    const __m128 raw = stillwater::LoadPair (position);
+    const __m128 clamped = _mm_and_ps (_mm_cmpgt_ps (raw, _mm_setzero_ps()), _mm_min_ps (raw, _mm_set1_ps (1.0f)));
+    const __m128 distance = _mm_andnot_ps (_mm_set1_ps (-0.0f), _mm_sub_ps (clamped, stillwater::LoadPair (stagePosition)));
+    const int movedMask = _mm_movemask_ps (_mm_cmpnle_ps (distance, _mm_set1_ps (SweptBandpass<1>::kPositionEpsilon))) & 3;
+    if (movedMask != 0)
+        MoveStages (movedMask, clamped);
+}
+
+__attribute__ ((noinline)) void OptoPhaser::MoveStages (int movedMask, __m128 clamped) noexcept
+{
     bool moved[2] { false, false }, exact[2] { false, false };
     int k[2] { 0, 0 };
     float r[2] { 0.0f, 0.0f };
+    float ps[2];
+    stillwater::StorePair (ps, clamped);
     for (int c = 0; c < 2; ++c)
     {
-        float p = position[c];
-        if (! (p > 0.0f))
-            p = 0.0f;
-        else if (p > 1.0f)
-            p = 1.0f;
-        const float delta = p - stagePosition[c];
-        if ((delta < 0.0f ? -delta : delta) <= SweptBandpass<1>::kPositionEpsilon)
+        if ((movedMask & (1 << c)) == 0)
             continue;
+        const float p = ps[c];
         const float q = p * (float) (SweptBandpass<1>::kSets - 1);
         k[c] = (int) q;
         r[c] = q - (float) k[c];
@@ -318,8 +328,6 @@ void OptoPhaser::SetStagePositions() noexcept
         stagePosition[c] = p;
         moved[c] = true;
     }
-    if (! (moved[0] || moved[1]))
-        return;
 
     if (! (moved[0] && moved[1] && ! exact[0] && ! exact[1]))
     {

@@ -8,6 +8,7 @@
 #include "engine/dsp/SweptBandpass.h"
 
 #include <array>
+#include <xmmintrin.h>
 #include <cstddef>
 #include <cstdint>
 
@@ -140,6 +141,8 @@ private:
 
     // SetPosition of the four stages of both channels at once, bit for bit.
     void SetStagePositions() noexcept;
+    // Its frames where a channel moved: clamped holds both clamped positions.
+    void MoveStages (int movedMask, __m128 clamped) noexcept;
     // Its rarer frames (a channel that stays or lands exactly on a set), out of line.
     void SetStageCoefsInGeneral (const bool moved[2], const bool exact[2], const int k[2], const float r[2]) noexcept;
     // One pass through the stages and taps; with look-ahead (high quality) a
