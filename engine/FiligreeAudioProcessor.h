@@ -5,6 +5,7 @@
 #include <atomic>
 #include <memory>
 #include <vector>
+#include <xmmintrin.h>
 
 #include "engine/AudioFrame.h"
 #include "engine/ChainUnits.h"
@@ -107,10 +108,12 @@ private:
     void ClearVoiceUnit() noexcept;
     void ClearZoomerUnit() noexcept;
     void ClearPhaserUnit() noexcept;
-    frame_t VoiceStep (frame_t frame) noexcept;
-    frame_t ZoomerStep (frame_t frame) noexcept;
+    // The chain's frame in lanes 0 and 1 (engine/ProcessMain.cpp); each runs
+    // only while its unit exists.
+    __m128 VoiceStep (__m128 frame) noexcept;
+    __m128 ZoomerStep (__m128 frame) noexcept;
     frame_t ChorusStep (frame_t frame) noexcept;
-    frame_t PhaserStep (frame_t frame, bool lastFrameOfBlock) noexcept;
+    __m128 PhaserStep (__m128 frame, bool lastFrameOfBlock) noexcept;
     void RefreshPhaserCoefficients() noexcept;
     void JumpPhaserControls() noexcept;
     bool ReadPhaserDisplay (std::array<float, 6>& out) const noexcept;

@@ -117,13 +117,11 @@ inline __m128 TickBothStages (FormantBank::history_t& h0, FormantBank::history_t
 }
 } // namespace
 
-void FormantBank::Process (float& left, float& right, float m, float v, float t, float g) noexcept
+__m128 FormantBank::Process (__m128 x, float m, float v, float t, float g) noexcept
 {
     if (! (v == lastVowel && t == lastTone))
         Follow (v, t);
 
-    const float xl = left, xr = right;
-    const __m128 x = _mm_unpacklo_ps (_mm_set_ss (xl), _mm_set_ss (xr));
     const __m128 s = stillwater::ws_lut_read_pair (stillwater::shaper_lut_a, x);
     const __m128 xs = _mm_add_ps (x, _mm_mul_ps (_mm_set1_ps (g), _mm_sub_ps (s, x)));
 
@@ -141,20 +139,11 @@ void FormantBank::Process (float& left, float& right, float m, float v, float t,
     sum = _mm_add_ps (sum, hi);
     sum = _mm_add_ps (sum, _mm_movehl_ps (hi, hi));
     const __m128 wet = _mm_mul_ps (_mm_set1_ps (scale), sum);
-    const float wetL = _mm_cvtss_f32 (wet);
-    const float wetR = _mm_cvtss_f32 (_mm_shuffle_ps (wet, wet, _MM_SHUFFLE (1, 1, 1, 1)));
 
     // Dry stays full up to the knob's middle while the wet rises; above it the dry fades.
     if (m <= 0.5f)
-    {
-        left = xl + 2.0f * m * wetL;
-        right = xr + 2.0f * m * wetR;
-    }
-    else
-    {
-        left = (2.0f - 2.0f * m) * xl + wetL;
-        right = (2.0f - 2.0f * m) * xr + wetR;
-    }
+        return _mm_add_ps (x, _mm_mul_ps (_mm_set1_ps (2.0f * m), wet));
+    return _mm_add_ps (_mm_mul_ps (_mm_set1_ps (2.0f - 2.0f * m), x), wet);
 }
 
 SweptBandpass<2>::state_t FormantBank::FilterState (int k) const noexcept

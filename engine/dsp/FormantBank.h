@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <xmmintrin.h>
 
 class FormantBank
 {
@@ -35,8 +36,17 @@ public:
     // A new bank with all 128 coefficient sets designed for the rate.
     static std::unique_ptr<FormantBank> Create (uint64_t rate);
 
-    // One frame in place; controls are the smoothed 0..1 values.
-    void Process (float& left, float& right, float mix, float vowel, float tone, float grit) noexcept;
+    // One frame, (left, right) in lanes 0 and 1 (the result's lanes 2 and 3
+    // are unspecified); controls are the smoothed 0..1 values.
+    __m128 Process (__m128 frame, float mix, float vowel, float tone, float grit) noexcept;
+
+    // One frame in place.
+    void Process (float& left, float& right, float mix, float vowel, float tone, float grit) noexcept
+    {
+        const __m128 y = Process (_mm_unpacklo_ps (_mm_set_ss (left), _mm_set_ss (right)), mix, vowel, tone, grit);
+        left = _mm_cvtss_f32 (y);
+        right = _mm_cvtss_f32 (_mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
+    }
 
     // Chain form: a frame with left/right and a record with voice_* and grit.
     template <typename Frame, typename Params>

@@ -132,9 +132,10 @@ OptoPhaser::OptoPhaser (uint64_t rate_, bool highQuality_) : rate (rate_), highQ
     UpdateCoefficients (0.5f, 0.0f, 0.0f, 0.0f, 0.0f, false);
 }
 
-void OptoPhaser::Tick (float& left, float& right, float mix, float noise, bool lastFrameOfBlock) noexcept
+__m128 OptoPhaser::Tick (__m128 frame, float mix, float noise, bool lastFrameOfBlock) noexcept
 {
-    const float x[2] = { left, right };
+    float x[2];
+    stillwater::StorePair (x, frame);
     const float n = noise - 0.5f;
 
     controls.Step();
@@ -220,9 +221,9 @@ void OptoPhaser::Tick (float& left, float& right, float mix, float noise, bool l
     // High quality runs the loop once ahead for its feedback taps only, then
     // again from the same history.
     if (highQuality)
-        RunLoop<true> (v);
+        RunLoop<true> (stillwater::LoadPair (v));
     else
-        RunLoop<false> (v);
+        RunLoop<false> (stillwater::LoadPair (v));
 
     // The DC blockers in double, the two channels of a tap in one register:
     // hA and hB hold (left, right).
@@ -254,11 +255,8 @@ void OptoPhaser::Tick (float& left, float& right, float mix, float noise, bool l
     }
 
     const float dry = 1.0f - 0.405f * mix;
-    const __m128 out = _mm_add_ps (_mm_add_ps (_mm_mul_ps (_mm_set1_ps (dry), stillwater::LoadPair (x)),
-                                               _mm_mul_ps (_mm_set1_ps (gainA), _mm_cvtpd_ps (hA))),
-                                   _mm_mul_ps (_mm_set1_ps (gainB), _mm_cvtpd_ps (hB)));
-    left = _mm_cvtss_f32 (out);
-    right = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, _MM_SHUFFLE (1, 1, 1, 1)));
+    return _mm_add_ps (_mm_add_ps (_mm_mul_ps (_mm_set1_ps (dry), frame), _mm_mul_ps (_mm_set1_ps (gainA), _mm_cvtpd_ps (hA))),
+                       _mm_mul_ps (_mm_set1_ps (gainB), _mm_cvtpd_ps (hB)));
 }
 
 namespace
@@ -450,7 +448,7 @@ inline __m128 TapPair (const float (*k)[4], __m128& state, __m128 y, __m128 s, _
 } // namespace
 
 template <bool kLookAhead>
-void OptoPhaser::RunLoop (const float v[2]) noexcept
+void OptoPhaser::RunLoop (__m128 input) noexcept
 {
     // Both channels in the lanes of one register; the channels never meet in
     // the loop, and every operation is the scalar one in the same order.
@@ -460,8 +458,6 @@ void OptoPhaser::RunLoop (const float v[2]) noexcept
     const float g = Lerp (0.91f, 0.963f, drive);
     const __m128 D = _mm_set1_ps (drive), G = _mm_set1_ps (g);
     const __m128 FA = _mm_set1_ps (fbA), FB = _mm_set1_ps (fbB);
-
-    const __m128 input = LoadPair (v);
 
     // The products of stage s's history; the history moves on at once (x1
     // becomes x2), the new x1 and y1 go in at the end. With look-ahead both

@@ -68,7 +68,17 @@ public:
 
     // One frame in place. mix is the chain's smoothed phaser mix, noise one draw
     // u in [0, 1) of the processor's noise generator (exactly one per call).
-    void Tick (float& left, float& right, float mix, float noise, bool lastFrameOfBlock) noexcept;
+    // The frame's (left, right) are in lanes 0 and 1; the result's lanes 2 and
+    // 3 are unspecified.
+    __m128 Tick (__m128 frame, float mix, float noise, bool lastFrameOfBlock) noexcept;
+
+    // One frame in place.
+    void Tick (float& left, float& right, float mix, float noise, bool lastFrameOfBlock) noexcept
+    {
+        const __m128 y = Tick (_mm_unpacklo_ps (_mm_set_ss (left), _mm_set_ss (right)), mix, noise, lastFrameOfBlock);
+        left = _mm_cvtss_f32 (y);
+        right = _mm_cvtss_f32 (_mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
+    }
 
     // The chain's frame form: any frame with left/right and any record with phaser_mix.
     template <typename Frame, typename Params>
@@ -149,6 +159,6 @@ private:
     // first pass from the same history whose only result is the feedback taps
     // the second pass starts from.
     template <bool kLookAhead>
-    void RunLoop (const float v[2]) noexcept;
+    void RunLoop (__m128 input) noexcept;
     void ClearHistory() noexcept;
 };

@@ -32,7 +32,7 @@ void ZoomerFlanger::SetControls (float s, float g) noexcept
     cachedGrit = g;
 }
 
-void ZoomerFlanger::Tick (float& left, float& right, float m, float s, float g) noexcept
+__m128 ZoomerFlanger::Tick (__m128 x, float m, float s, float g) noexcept
 {
     if (std::fabs (s - cachedSpeed) >= 1e-5f || std::fabs (g - cachedGrit) >= 1e-5f)
         SetControls (s, g);
@@ -46,7 +46,6 @@ void ZoomerFlanger::Tick (float& left, float& right, float m, float s, float g) 
     using stillwater::LoadPair;
     using stillwater::StorePair;
     writeIndex = (writeIndex + 1) & kRingMask;
-    const __m128 x = _mm_unpacklo_ps (_mm_set_ss (left), _mm_set_ss (right));
     StorePair (&ring[writeIndex].left, _mm_add_ps (x, _mm_mul_ps (_mm_set1_ps (feedback), LoadPair (&last.left))));
 
     double pos = (double) writeIndex - depth * (1.0 - phase * phase);
@@ -66,9 +65,7 @@ void ZoomerFlanger::Tick (float& left, float& right, float m, float s, float g) 
     StorePair (&last.left, d);
 
     const __m128 wet = _mm_sub_ps (_mm_sub_ps (x, _mm_mul_ps (_mm_set1_ps (0.8f), d)), x);
-    const __m128 y = _mm_add_ps (x, _mm_mul_ps (_mm_set1_ps (m), wet));
-    left = _mm_cvtss_f32 (y);
-    right = _mm_cvtss_f32 (_mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
+    return _mm_add_ps (x, _mm_mul_ps (_mm_set1_ps (m), wet));
 }
 
 void ZoomerFlanger::Clear() noexcept

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <xmmintrin.h>
 
 class ZoomerFlanger
 {
@@ -35,8 +36,17 @@ public:
     // Recomputes increment, depth and feedback from 0..1 speed and grit.
     void SetControls (float speed, float grit) noexcept;
 
-    // One frame in place; controls are the smoothed 0..1 values.
-    void Tick (float& left, float& right, float mix, float speed, float grit) noexcept;
+    // One frame, (left, right) in lanes 0 and 1 (the result's lanes 2 and 3
+    // are unspecified); controls are the smoothed 0..1 values.
+    __m128 Tick (__m128 frame, float mix, float speed, float grit) noexcept;
+
+    // One frame in place.
+    void Tick (float& left, float& right, float mix, float speed, float grit) noexcept
+    {
+        const __m128 y = Tick (_mm_unpacklo_ps (_mm_set_ss (left), _mm_set_ss (right)), mix, speed, grit);
+        left = _mm_cvtss_f32 (y);
+        right = _mm_cvtss_f32 (_mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
+    }
 
     // Chain form: a frame with left/right and a record with zoomer_* and grit.
     template <typename Frame, typename Params>

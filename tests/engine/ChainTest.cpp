@@ -1,4 +1,5 @@
 // The smoothing rule, the noise source and the frame readers and writers.
+#include <cmath>
 #include "engine/FrameIO.h"
 #include "engine/Noise.h"
 #include "engine/SmoothParams.h"
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -160,6 +162,34 @@ TEST (FrameIO, MonoReadsBothSidesAndWritesTheirMean)
     EXPECT_EQ (left[0], 0.5f);
     EXPECT_EQ (right[0], 0.75f); // a mono writer leaves the second channel alone
     filigree::StereoWriter { block } (1, { 2.0f, -2.0f });
+    EXPECT_EQ (left[1], 2.0f);
+    EXPECT_EQ (right[1], -2.0f);
+}
+
+TEST (FrameIO, LaneFormsMatchTheFrameForms)
+{
+    float left[2] = { 0.25f, -1.0f }, right[2] = { 0.75f, 3.0f };
+    float* chans[2] = { left, right };
+    juce::dsp::AudioBlock<float> block (chans, 2, 2);
+    for (size_t i = 0; i < 2; ++i)
+    {
+        const auto s = filigree::FrameFromLanes (filigree::StereoLanes { block }.Read (i));
+        EXPECT_EQ (s.left, left[i]);
+        EXPECT_EQ (s.right, right[i]);
+        const auto m = filigree::FrameFromLanes (filigree::MonoLanes { block }.Read (i));
+        EXPECT_EQ (m.left, left[i]);
+        EXPECT_EQ (m.right, left[i]);
+    }
+    // The record survives the round trip through a register, sign and all.
+    const filigree::frame_t f { -0.0f, 1.5f };
+    const auto back = filigree::FrameFromLanes (filigree::LanesFromFrame (f));
+    EXPECT_TRUE (std::signbit (back.left));
+    EXPECT_EQ (back.right, 1.5f);
+
+    filigree::MonoLanes { block }.Write (0, filigree::LanesFromFrame ({ 1.0f, 0.0f }));
+    EXPECT_EQ (left[0], 0.5f);
+    EXPECT_EQ (right[0], 0.75f); // a mono write leaves the second channel alone
+    filigree::StereoLanes { block }.Write (1, filigree::LanesFromFrame ({ 2.0f, -2.0f }));
     EXPECT_EQ (left[1], 2.0f);
     EXPECT_EQ (right[1], -2.0f);
 }
