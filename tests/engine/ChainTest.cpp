@@ -1,5 +1,4 @@
 // The smoothing rule, the noise source and the frame readers and writers.
-#include <cmath>
 #include "engine/FrameIO.h"
 #include "engine/Noise.h"
 #include "engine/SmoothParams.h"
