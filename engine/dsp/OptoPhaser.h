@@ -159,6 +159,6 @@ private:
     // first pass from the same history whose only result is the feedback taps
     // the second pass starts from.
     template <bool kLookAhead>
-    void RunLoop (__m128 input) noexcept;
+    __attribute__ ((always_inline)) inline void RunLoop (__m128 input) noexcept;
     void ClearHistory() noexcept;
 };
