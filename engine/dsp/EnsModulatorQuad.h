@@ -1,5 +1,5 @@
 #pragma once
-// Four ensemble modulators stepped side by side, two per double register. Each
+// Four (or two) ensemble modulators stepped side by side, two per double register. Each
 // lane does EnsModulator::StepShaped's operations in their order, so every speed
 // and phase is bit for bit the modulator's own. The phases stay in the
 // modulators; depths, increments and clip limits are copied into lanes once.
@@ -170,5 +170,29 @@ inline __attribute__ ((always_inline)) void StepModQuad (EnsModulator& m0, EnsMo
     s23 = Tri<Clip> (v23, k, 2, t23);
     StorePair (&m0.triPhase, &m1.triPhase, t01);
     StorePair (&m2.triPhase, &m3.triPhase, t23);
+}
+
+// The speeds of two modulators that both run the triangle (m0 in lane 0, m1 in
+// lane 1), with lanes 0-1 of k. Sine: both run the sine (otherwise neither does).
+// Clip: some of them clip (the other has a +inf limit); every limit is above 0.
+template <bool Sine, bool Clip>
+inline __attribute__ ((always_inline)) __m128d StepModPair (EnsModulator& m0, EnsModulator& m1,
+                                                            const mod_quad_t& k) noexcept
+{
+    using namespace mod_quad_detail;
+    __m128d v = _mm_set1_pd (1.0);
+    if constexpr (Sine)
+    {
+        __m128d p = LoadPair (&m0.sinePhase, &m1.sinePhase), inside;
+        __m128i index;
+        __m128 frac;
+        SineSplit (p, inside, index, frac);
+        v = SineFinish (SineReadPair (index, frac), inside, k.sineDepth, k.sineInc, p);
+        StorePair (&m0.sinePhase, &m1.sinePhase, p);
+    }
+    __m128d t = LoadPair (&m0.triPhase, &m1.triPhase);
+    const __m128d s = Tri<Clip> (v, k, 0, t);
+    StorePair (&m0.triPhase, &m1.triPhase, t);
+    return s;
 }
 } // namespace stillwater
