@@ -37,6 +37,20 @@ struct mod_quad_t
 
 namespace mod_quad_detail
 {
+// The constants, two lanes each: one aligned load apiece.
+struct alignas (16) constants_t
+{
+    double tableSize[2] { 512.0, 512.0 };
+    double lowest[2] { -2147483520.0, -2147483520.0 };
+    double highest[2] { 2147483520.0, 2147483520.0 };
+    double one[2] { 1.0, 1.0 };
+    double half[2] { 0.5, 0.5 };
+    double two[2] { 2.0, 2.0 };
+};
+// Defined out of line so that each is one load, not rebuilt from a scalar.
+extern const constants_t kConstants;
+inline __m128d Get (const double (&c)[2]) noexcept { return _mm_load_pd (c); }
+
 inline __m128d LoadPair (const double* a, const double* b) noexcept { return _mm_loadh_pd (_mm_load_sd (a), b); }
 
 inline void StorePair (double* a, double* b, __m128d v) noexcept
@@ -49,8 +63,8 @@ inline void StorePair (double* a, double* b, __m128d v) noexcept
 // the range are taken as 0 before the conversion (their read is masked later).
 inline void SineSplit (__m128d phase, __m128d& inside, __m128i& index, __m128& frac) noexcept
 {
-    const __m128d p = _mm_mul_pd (phase, _mm_set1_pd (512.0));
-    inside = _mm_and_pd (_mm_cmpge_pd (p, _mm_set1_pd (-2147483520.0)), _mm_cmple_pd (p, _mm_set1_pd (2147483520.0)));
+    const __m128d p = _mm_mul_pd (phase, Get (kConstants.tableSize));
+    inside = _mm_and_pd (_mm_cmpge_pd (p, Get (kConstants.lowest)), _mm_cmple_pd (p, Get (kConstants.highest)));
     const __m128d safe = _mm_and_pd (inside, p);
     index = _mm_cvttpd_epi32 (safe);
     frac = _mm_cvtpd_ps (_mm_sub_pd (safe, _mm_cvtepi32_pd (index)));
@@ -60,9 +74,9 @@ inline void SineSplit (__m128d phase, __m128d& inside, __m128i& index, __m128& f
 inline __m128d SineFinish (__m128 read, __m128d inside, const double* depth, const double* inc, __m128d& phase) noexcept
 {
     const __m128d s = _mm_and_pd (inside, _mm_cvtps_pd (read));
-    const __m128d v = _mm_add_pd (_mm_mul_pd (_mm_load_pd (depth), s), _mm_set1_pd (1.0));
+    const __m128d v = _mm_add_pd (_mm_mul_pd (_mm_load_pd (depth), s), Get (kConstants.one));
     phase = _mm_add_pd (phase, _mm_load_pd (inc));
-    phase = _mm_sub_pd (phase, _mm_and_pd (_mm_cmpge_pd (phase, _mm_set1_pd (1.0)), _mm_set1_pd (1.0)));
+    phase = _mm_sub_pd (phase, _mm_and_pd (_mm_cmpge_pd (phase, Get (kConstants.one)), Get (kConstants.one)));
     return v;
 }
 
@@ -111,7 +125,7 @@ inline __m128 SineReadQuad (__m128i index01, __m128i index23, __m128 frac) noexc
 template <bool Clip>
 inline __m128d Tri (__m128d v, const mod_quad_t& k, int at, __m128d& phase) noexcept
 {
-    const __m128d half = _mm_set1_pd (0.5), one = _mm_set1_pd (1.0);
+    const __m128d half = Get (kConstants.half), one = Get (kConstants.one);
     const __m128d t = _mm_sub_pd (phase, half);
     const __m128d rising = _mm_cmplt_pd (t, half);
     __m128d tri = _mm_or_pd (_mm_and_pd (rising, t), _mm_andnot_pd (rising, _mm_sub_pd (one, t)));
@@ -124,7 +138,7 @@ inline __m128d Tri (__m128d v, const mod_quad_t& k, int at, __m128d& phase) noex
     }
     v = _mm_add_pd (v, _mm_mul_pd (_mm_load_pd (k.triDepth + at), tri));
     phase = _mm_add_pd (phase, _mm_load_pd (k.triInc + at));
-    phase = _mm_sub_pd (phase, _mm_and_pd (_mm_cmpge_pd (phase, _mm_set1_pd (2.0)), _mm_set1_pd (2.0)));
+    phase = _mm_sub_pd (phase, _mm_and_pd (_mm_cmpge_pd (phase, Get (kConstants.two)), Get (kConstants.two)));
     return v;
 }
 } // namespace mod_quad_detail
@@ -139,7 +153,7 @@ inline __attribute__ ((always_inline)) void StepModQuad (EnsModulator& m0, EnsMo
                                                          __m128d& s23) noexcept
 {
     using namespace mod_quad_detail;
-    __m128d v01 = _mm_set1_pd (1.0), v23 = v01;
+    __m128d v01 = Get (kConstants.one), v23 = v01;
     if constexpr (Sine01 || Sine23)
     {
         __m128d p01 = LoadPair (&m0.sinePhase, &m1.sinePhase), p23 = LoadPair (&m2.sinePhase, &m3.sinePhase);
@@ -180,7 +194,7 @@ inline __attribute__ ((always_inline)) __m128d StepModPair (EnsModulator& m0, En
                                                             const mod_quad_t& k) noexcept
 {
     using namespace mod_quad_detail;
-    __m128d v = _mm_set1_pd (1.0);
+    __m128d v = Get (kConstants.one);
     if constexpr (Sine)
     {
         __m128d p = LoadPair (&m0.sinePhase, &m1.sinePhase), inside;
