@@ -80,17 +80,32 @@ inline __m128d SineFinish (__m128 read, __m128d inside, const double* depth, con
     return v;
 }
 
-// Two lanes' table reads, gathered one by one.
+// Two lanes' table reads (lanes 0-1; lanes 2-3 are don't-care): where neither
+// index is the table's last, each lane's two entries sit side by side and come
+// in one load.
 inline __m128 SineReadPair (__m128i index, __m128 frac) noexcept
 {
     const float* const t = sine_lut_512;
     const __m128i i0 = _mm_and_si128 (index, _mm_set1_epi32 (511));
-    const __m128i i1 = _mm_and_si128 (_mm_add_epi32 (index, _mm_set1_epi32 (1)), _mm_set1_epi32 (511));
-    const int a0 = _mm_cvtsi128_si32 (i0), b0 = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (i0, _MM_SHUFFLE (1, 1, 1, 1)));
-    const int a1 = _mm_cvtsi128_si32 (i1), b1 = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (i1, _MM_SHUFFLE (1, 1, 1, 1)));
-    const __m128 lo = _mm_unpacklo_ps (_mm_load_ss (t + a0), _mm_load_ss (t + b0));
-    const __m128 hi = _mm_unpacklo_ps (_mm_load_ss (t + a1), _mm_load_ss (t + b1));
-    return _mm_add_ps (lo, _mm_mul_ps (_mm_sub_ps (hi, lo), frac));
+    alignas (16) int32_t at[4];
+    _mm_store_si128 (reinterpret_cast<__m128i*> (at), i0);
+    // Each index is then one load, not a lane taken out of a register.
+    asm ("" : "+m" (at));
+    __m128 a, b;
+    if ((_mm_movemask_ps (_mm_castsi128_ps (_mm_cmpgt_epi32 (i0, _mm_set1_epi32 (510)))) & 3) == 0) [[likely]]
+    {
+        auto pair = [t] (int32_t i) { return _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (t + i)); };
+        a = _mm_unpacklo_ps (pair (at[0]), pair (at[1])); // a0 a1 b0 b1
+        b = _mm_movehl_ps (a, a);
+    }
+    else
+    {
+        a = _mm_setr_ps (t[at[0]], t[at[1]], 0.0f, 0.0f);
+        const __m128i i1 = _mm_and_si128 (_mm_add_epi32 (index, _mm_set1_epi32 (1)), _mm_set1_epi32 (511));
+        _mm_store_si128 (reinterpret_cast<__m128i*> (at), i1);
+        b = _mm_setr_ps (t[at[0]], t[at[1]], 0.0f, 0.0f);
+    }
+    return _mm_add_ps (a, _mm_mul_ps (_mm_sub_ps (b, a), frac));
 }
 
 // Four lanes' table reads: where no index is the table's last, each lane's two
@@ -102,8 +117,10 @@ inline __m128 SineReadQuad (__m128i index01, __m128i index23, __m128 frac) noexc
     const __m128i i0 = _mm_and_si128 (index, _mm_set1_epi32 (511));
     alignas (16) int32_t at[8];
     _mm_store_si128 (reinterpret_cast<__m128i*> (at), i0);
+    // Each index is then one load, not a lane taken out of a register.
+    asm ("" : "+m" (at));
     __m128 a, b;
-    if (_mm_movemask_ps (_mm_castsi128_ps (_mm_cmplt_epi32 (i0, _mm_set1_epi32 (511)))) == 15) [[likely]]
+    if (_mm_movemask_ps (_mm_castsi128_ps (_mm_cmpgt_epi32 (i0, _mm_set1_epi32 (510)))) == 0) [[likely]]
     {
         auto pair = [t] (int32_t i) { return _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (t + i)); };
         const __m128 u01 = _mm_unpacklo_ps (pair (at[0]), pair (at[1])); // a0 a1 b0 b1
