@@ -168,13 +168,29 @@ __m128 Ensemble::StepModel (__m128 leftRight, float noise, float toneIn, float g
     if (voiceCount != r.voices)
         return leftRight;
 
-    float L = _mm_cvtss_f32 (leftRight);
-    float R = _mm_cvtss_f32 (_mm_shuffle_ps (leftRight, leftRight, _MM_SHUFFLE (1, 1, 1, 1)));
-    if (gritIn > 1e-5f)
+    // The input with the noise, in lanes or as two numbers (the same sums either
+    // way), whichever measured fewer instructions for the model.
+    constexpr bool lanesIn = M == 3 || M == 7 || M == 8;
+    const bool noisy = gritIn > 1e-5f;
+    __m128 lr = leftRight;
+    float L, R;
+    if constexpr (lanesIn)
     {
-        const float e = gritIn * (noise * noiseLevel);
-        L += e;
-        R += e;
+        if (noisy)
+            lr = _mm_add_ps (lr, _mm_set1_ps (gritIn * (noise * noiseLevel)));
+        L = _mm_cvtss_f32 (lr);
+        R = _mm_cvtss_f32 (_mm_shuffle_ps (lr, lr, _MM_SHUFFLE (1, 1, 1, 1)));
+    }
+    else
+    {
+        L = _mm_cvtss_f32 (lr);
+        R = _mm_cvtss_f32 (_mm_shuffle_ps (lr, lr, _MM_SHUFFLE (1, 1, 1, 1)));
+        if (noisy)
+        {
+            const float e = gritIn * (noise * noiseLevel);
+            L += e;
+            R += e;
+        }
     }
 
     // Each voice's read head moves just before the voice reads.
@@ -225,7 +241,7 @@ __m128 Ensemble::StepModel (__m128 leftRight, float noise, float toneIn, float g
             WriteLine (d[2], 0.5f * (L + R));
             // (v0 + 0.2 (v1 - v0) + 0.5 v2, v1 + 0.2 (v0 - v1) - 0.5 v2)
             const __m128 swapped = _mm_shuffle_ps (y, y, _MM_SHUFFLE (3, 2, 0, 1));
-            const __m128 x = _mm_add_ps (y, _mm_mul_ps (_mm_set1_ps (0.2f), _mm_sub_ps (swapped, y)));
+            const __m128 x = _mm_add_ps (y, _mm_mul_ps (_mm_setr_ps (0.2f, 0.2f, 0.0f, 0.0f), _mm_sub_ps (swapped, y)));
             voiced = _mm_add_ps (x, _mm_mul_ps (_mm_setr_ps (0.5f, -0.5f, 0.0f, 0.0f), v2));
         }
         else
@@ -254,12 +270,12 @@ __m128 Ensemble::StepModel (__m128 leftRight, float noise, float toneIn, float g
         const __m128 y = MoveAndReadPair (d[0], d[1], voiceLines, s01); // v0 v1 - -
         WriteLine (d[0], L);
         WriteLine (d[1], R);
-        const __m128 lr = _mm_setr_ps (L, R, 0.0f, 0.0f);
-        if constexpr (M == 4) // (2 v0 + 0.3 v1, 0.3 v0 + 2 v1)
-            voiced = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (2.0f), y),
-                                 _mm_mul_ps (_mm_set1_ps (0.3f), _mm_shuffle_ps (y, y, _MM_SHUFFLE (3, 2, 0, 1))));
+        if constexpr (M == 4) // (2 v0 + 0.3 v1, 0.3 v0 + 2 v1); 2 v is v + v exactly
+            voiced = _mm_add_ps (_mm_add_ps (y, y), _mm_mul_ps (_mm_setr_ps (0.3f, 0.3f, 0.0f, 0.0f),
+                                                                _mm_shuffle_ps (y, y, _MM_SHUFFLE (3, 2, 0, 1))));
         else if constexpr (M == 7)
-            voiced = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (0.8f), y), _mm_mul_ps (_mm_set1_ps (0.2f), lr));
+            voiced = _mm_add_ps (_mm_mul_ps (_mm_setr_ps (0.8f, 0.8f, 0.0f, 0.0f), y),
+                                 _mm_mul_ps (_mm_setr_ps (0.2f, 0.2f, 0.0f, 0.0f), lr));
         else
             voiced = _mm_add_ps (y, lr);
     }
