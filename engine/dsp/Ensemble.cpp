@@ -37,6 +37,38 @@ void SetLanes (float (&c)[6][4], const EnsFilter& s) noexcept
         for (int lane = 0; lane < 4; ++lane)
             c[k][lane] = v[k];
 }
+
+// True when every voice of model M has the same delay: its lines are then built
+// with one size and one write head, and their write heads move in step.
+template <EnsembleModel M>
+constexpr bool LinesInStep() noexcept
+{
+    constexpr const recipe_t& r = kRecipes[M];
+    for (uint32_t v = 1; v < r.voices; ++v)
+        if (r.delayMs[v] != r.delayMs[0])
+            return false;
+    return true;
+}
+
+// The write halves of the voices' lines: one index and its wrap for lines in step.
+template <EnsembleModel M, size_t N>
+inline void WriteVoices (EnsDelayLine* d, const float (&x)[N]) noexcept
+{
+    static_assert (N == kRecipes[M].voices);
+    if constexpr (LinesInStep<M>())
+    {
+        const uint32_t w = d[0].writeIdx;
+        const uint32_t next = w + 1 >= d[0].size ? 0u : w + 1;
+        for (size_t k = 0; k < N; ++k)
+        {
+            d[k].buffer[w] = x[k];
+            d[k].writeIdx = next;
+        }
+    }
+    else
+        for (size_t k = 0; k < N; ++k)
+            WriteLine (d[k], x[k]);
+}
 } // namespace
 
 Ensemble::Ensemble (EnsembleModel modelIn, uint64_t rateIn) : rate (rateIn)
@@ -211,10 +243,7 @@ __m128 Ensemble::StepModel (__m128 leftRight, float noise, float toneIn, float g
         __m128d s02, s13;
         StepModQuad<sine02, sine13, clip> (m[0], m[2], m[1], m[3], voiceMods, s02, s13);
         const __m128 y = MoveAndReadQuad<false> (d[0], d[2], d[1], d[3], voiceLines, s02, s13); // v0 v2 v1 v3
-        WriteLine (d[0], L);
-        WriteLine (d[1], L);
-        WriteLine (d[2], R);
-        WriteLine (d[3], R);
+        WriteVoices<M> (d, { L, L, R, R });
         // (v0 + v1, v2 + v3) in the low lanes; the high lanes are don't-care.
         voiced = _mm_add_ps (y, _mm_movehl_ps (y, y));
     }
@@ -236,9 +265,7 @@ __m128 Ensemble::StepModel (__m128 leftRight, float noise, float toneIn, float g
         const __m128 v2 = _mm_shuffle_ps (y, y, _MM_SHUFFLE (2, 2, 2, 2));
         if constexpr (M == 3)
         {
-            WriteLine (d[0], L);
-            WriteLine (d[1], R);
-            WriteLine (d[2], 0.5f * (L + R));
+            WriteVoices<M> (d, { L, R, 0.5f * (L + R) });
             // (v0 + 0.2 (v1 - v0) + 0.5 v2, v1 + 0.2 (v0 - v1) - 0.5 v2)
             const __m128 swapped = _mm_shuffle_ps (y, y, _MM_SHUFFLE (3, 2, 0, 1));
             const __m128 x = _mm_add_ps (y, _mm_mul_ps (_mm_setr_ps (0.2f, 0.2f, 0.0f, 0.0f), _mm_sub_ps (swapped, y)));
@@ -246,9 +273,7 @@ __m128 Ensemble::StepModel (__m128 leftRight, float noise, float toneIn, float g
         }
         else
         {
-            WriteLine (d[0], L + R);
-            WriteLine (d[1], 1.2f * L + 0.8f * R);
-            WriteLine (d[2], 0.8f * L + 1.2f * R);
+            WriteVoices<M> (d, { L + R, 1.2f * L + 0.8f * R, 0.8f * L + 1.2f * R });
             if constexpr (M == 5) // (v0 + 0.6 v1 - 0.1 v2, v0 - 0.1 v1 + 0.6 v2)
                 voiced = _mm_add_ps (_mm_add_ps (v0, _mm_mul_ps (_mm_setr_ps (0.6f, -0.1f, 0.0f, 0.0f), v1)),
                                      _mm_mul_ps (_mm_setr_ps (-0.1f, 0.6f, 0.0f, 0.0f), v2));
@@ -268,8 +293,7 @@ __m128 Ensemble::StepModel (__m128 leftRight, float noise, float toneIn, float g
         static_assert ((! w[0].clip || w[0].clipLimit > 0) && (! w[1].clip || w[1].clipLimit > 0));
         const __m128d s01 = StepModPair<sine, clip> (m[0], m[1], voiceMods);
         const __m128 y = MoveAndReadPair (d[0], d[1], voiceLines, s01); // v0 v1 - -
-        WriteLine (d[0], L);
-        WriteLine (d[1], R);
+        WriteVoices<M> (d, { L, R });
         if constexpr (M == 4) // (2 v0 + 0.3 v1, 0.3 v0 + 2 v1); 2 v is v + v exactly
             voiced = _mm_add_ps (_mm_add_ps (y, y), _mm_mul_ps (_mm_setr_ps (0.3f, 0.3f, 0.0f, 0.0f),
                                                                 _mm_shuffle_ps (y, y, _MM_SHUFFLE (3, 2, 0, 1))));
