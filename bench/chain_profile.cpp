@@ -3,7 +3,8 @@
 // processor) or the whole chain with sparkle ("chain"). No timing: profile it,
 //   valgrind --tool=callgrind --toggle-collect='*FiligreeAudioProcessor::processBlock*' \
 //     build/bench/filigree_chain_profile idle 0 2
-// Usage: filigree_chain_profile idle|chain [quality] [seconds]
+// Usage: filigree_chain_profile idle|chain [quality] [seconds] [halo]
+// halo (0..8) picks the ensemble models a frame runs; without it the default stays.
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdio>
@@ -19,6 +20,8 @@ int main (int argc, char** argv)
     const bool chain = argc > 1 && std::strcmp (argv[1], "chain") == 0;
     const int quality = argc > 2 ? std::atoi (argv[2]) : 0;
     const double seconds = argc > 3 ? std::atof (argv[3]) : 2.0;
+    const bool setHalo = argc > 4;
+    const float halo = setHalo ? (float) std::atof (argv[4]) : 0.0f;
     juce::ScopedJuceInitialiser_GUI gui;
     filigree::test::TempHome::InstallProcessHome();
     {
@@ -35,6 +38,11 @@ int main (int argc, char** argv)
     if (chain)
         for (const char* id : { "voice.mix", "zoomer.mix", "chorus.mix", "phaser.mix", "reverb.mix", "sparkle" })
             p.valueTreeState.getParameter (id)->setValueNotifyingHost (1.0f);
+    if (setHalo)
+    {
+        auto* h = p.valueTreeState.getParameter ("chorus.halo");
+        h->setValueNotifyingHost (h->convertTo0to1 (halo));
+    }
 
     juce::AudioBuffer<float> buffer (2, block);
     juce::MidiBuffer midi;

@@ -1,5 +1,5 @@
 #pragma once
-// Four ensemble modulators stepped side by side, two per double register. Each
+// Four (or two) ensemble modulators stepped side by side, two per double register. Each
 // lane does EnsModulator::StepShaped's operations in their order, so every speed
 // and phase is bit for bit the modulator's own. The phases stay in the
 // modulators; depths, increments and clip limits are copied into lanes once.
@@ -37,6 +37,20 @@ struct mod_quad_t
 
 namespace mod_quad_detail
 {
+// The constants, two lanes each: one aligned load apiece.
+struct alignas (16) constants_t
+{
+    double tableSize[2] { 512.0, 512.0 };
+    double lowest[2] { -2147483520.0, -2147483520.0 };
+    double highest[2] { 2147483520.0, 2147483520.0 };
+    double one[2] { 1.0, 1.0 };
+    double half[2] { 0.5, 0.5 };
+    double two[2] { 2.0, 2.0 };
+};
+// Defined out of line so that each is one load, not rebuilt from a scalar.
+extern const constants_t kConstants;
+inline __m128d Get (const double (&c)[2]) noexcept { return _mm_load_pd (c); }
+
 inline __m128d LoadPair (const double* a, const double* b) noexcept { return _mm_loadh_pd (_mm_load_sd (a), b); }
 
 inline void StorePair (double* a, double* b, __m128d v) noexcept
@@ -49,8 +63,8 @@ inline void StorePair (double* a, double* b, __m128d v) noexcept
 // the range are taken as 0 before the conversion (their read is masked later).
 inline void SineSplit (__m128d phase, __m128d& inside, __m128i& index, __m128& frac) noexcept
 {
-    const __m128d p = _mm_mul_pd (phase, _mm_set1_pd (512.0));
-    inside = _mm_and_pd (_mm_cmpge_pd (p, _mm_set1_pd (-2147483520.0)), _mm_cmple_pd (p, _mm_set1_pd (2147483520.0)));
+    const __m128d p = _mm_mul_pd (phase, Get (kConstants.tableSize));
+    inside = _mm_and_pd (_mm_cmpge_pd (p, Get (kConstants.lowest)), _mm_cmple_pd (p, Get (kConstants.highest)));
     const __m128d safe = _mm_and_pd (inside, p);
     index = _mm_cvttpd_epi32 (safe);
     frac = _mm_cvtpd_ps (_mm_sub_pd (safe, _mm_cvtepi32_pd (index)));
@@ -60,23 +74,38 @@ inline void SineSplit (__m128d phase, __m128d& inside, __m128i& index, __m128& f
 inline __m128d SineFinish (__m128 read, __m128d inside, const double* depth, const double* inc, __m128d& phase) noexcept
 {
     const __m128d s = _mm_and_pd (inside, _mm_cvtps_pd (read));
-    const __m128d v = _mm_add_pd (_mm_mul_pd (_mm_load_pd (depth), s), _mm_set1_pd (1.0));
+    const __m128d v = _mm_add_pd (_mm_mul_pd (_mm_load_pd (depth), s), Get (kConstants.one));
     phase = _mm_add_pd (phase, _mm_load_pd (inc));
-    phase = _mm_sub_pd (phase, _mm_and_pd (_mm_cmpge_pd (phase, _mm_set1_pd (1.0)), _mm_set1_pd (1.0)));
+    phase = _mm_sub_pd (phase, _mm_and_pd (_mm_cmpge_pd (phase, Get (kConstants.one)), Get (kConstants.one)));
     return v;
 }
 
-// Two lanes' table reads, gathered one by one.
+// Two lanes' table reads (lanes 0-1; lanes 2-3 are don't-care): where neither
+// index is the table's last, each lane's two entries sit side by side and come
+// in one load.
 inline __m128 SineReadPair (__m128i index, __m128 frac) noexcept
 {
     const float* const t = sine_lut_512;
     const __m128i i0 = _mm_and_si128 (index, _mm_set1_epi32 (511));
-    const __m128i i1 = _mm_and_si128 (_mm_add_epi32 (index, _mm_set1_epi32 (1)), _mm_set1_epi32 (511));
-    const int a0 = _mm_cvtsi128_si32 (i0), b0 = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (i0, _MM_SHUFFLE (1, 1, 1, 1)));
-    const int a1 = _mm_cvtsi128_si32 (i1), b1 = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (i1, _MM_SHUFFLE (1, 1, 1, 1)));
-    const __m128 lo = _mm_unpacklo_ps (_mm_load_ss (t + a0), _mm_load_ss (t + b0));
-    const __m128 hi = _mm_unpacklo_ps (_mm_load_ss (t + a1), _mm_load_ss (t + b1));
-    return _mm_add_ps (lo, _mm_mul_ps (_mm_sub_ps (hi, lo), frac));
+    alignas (16) int32_t at[4];
+    _mm_store_si128 (reinterpret_cast<__m128i*> (at), i0);
+    // Each index is then one load, not a lane taken out of a register.
+    asm ("" : "+m" (at));
+    __m128 a, b;
+    if ((_mm_movemask_ps (_mm_castsi128_ps (_mm_cmpgt_epi32 (i0, _mm_set1_epi32 (510)))) & 3) == 0) [[likely]]
+    {
+        auto pair = [t] (int32_t i) { return _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (t + i)); };
+        a = _mm_unpacklo_ps (pair (at[0]), pair (at[1])); // a0 a1 b0 b1
+        b = _mm_movehl_ps (a, a);
+    }
+    else
+    {
+        a = _mm_setr_ps (t[at[0]], t[at[1]], 0.0f, 0.0f);
+        const __m128i i1 = _mm_and_si128 (_mm_add_epi32 (index, _mm_set1_epi32 (1)), _mm_set1_epi32 (511));
+        _mm_store_si128 (reinterpret_cast<__m128i*> (at), i1);
+        b = _mm_setr_ps (t[at[0]], t[at[1]], 0.0f, 0.0f);
+    }
+    return _mm_add_ps (a, _mm_mul_ps (_mm_sub_ps (b, a), frac));
 }
 
 // Four lanes' table reads: where no index is the table's last, each lane's two
@@ -88,8 +117,10 @@ inline __m128 SineReadQuad (__m128i index01, __m128i index23, __m128 frac) noexc
     const __m128i i0 = _mm_and_si128 (index, _mm_set1_epi32 (511));
     alignas (16) int32_t at[8];
     _mm_store_si128 (reinterpret_cast<__m128i*> (at), i0);
+    // Each index is then one load, not a lane taken out of a register.
+    asm ("" : "+m" (at));
     __m128 a, b;
-    if (_mm_movemask_ps (_mm_castsi128_ps (_mm_cmplt_epi32 (i0, _mm_set1_epi32 (511)))) == 15) [[likely]]
+    if (_mm_movemask_ps (_mm_castsi128_ps (_mm_cmpgt_epi32 (i0, _mm_set1_epi32 (510)))) == 0) [[likely]]
     {
         auto pair = [t] (int32_t i) { return _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (t + i)); };
         const __m128 u01 = _mm_unpacklo_ps (pair (at[0]), pair (at[1])); // a0 a1 b0 b1
@@ -111,7 +142,7 @@ inline __m128 SineReadQuad (__m128i index01, __m128i index23, __m128 frac) noexc
 template <bool Clip>
 inline __m128d Tri (__m128d v, const mod_quad_t& k, int at, __m128d& phase) noexcept
 {
-    const __m128d half = _mm_set1_pd (0.5), one = _mm_set1_pd (1.0);
+    const __m128d half = Get (kConstants.half), one = Get (kConstants.one);
     const __m128d t = _mm_sub_pd (phase, half);
     const __m128d rising = _mm_cmplt_pd (t, half);
     __m128d tri = _mm_or_pd (_mm_and_pd (rising, t), _mm_andnot_pd (rising, _mm_sub_pd (one, t)));
@@ -124,7 +155,7 @@ inline __m128d Tri (__m128d v, const mod_quad_t& k, int at, __m128d& phase) noex
     }
     v = _mm_add_pd (v, _mm_mul_pd (_mm_load_pd (k.triDepth + at), tri));
     phase = _mm_add_pd (phase, _mm_load_pd (k.triInc + at));
-    phase = _mm_sub_pd (phase, _mm_and_pd (_mm_cmpge_pd (phase, _mm_set1_pd (2.0)), _mm_set1_pd (2.0)));
+    phase = _mm_sub_pd (phase, _mm_and_pd (_mm_cmpge_pd (phase, Get (kConstants.two)), Get (kConstants.two)));
     return v;
 }
 } // namespace mod_quad_detail
@@ -139,7 +170,7 @@ inline __attribute__ ((always_inline)) void StepModQuad (EnsModulator& m0, EnsMo
                                                          __m128d& s23) noexcept
 {
     using namespace mod_quad_detail;
-    __m128d v01 = _mm_set1_pd (1.0), v23 = v01;
+    __m128d v01 = Get (kConstants.one), v23 = v01;
     if constexpr (Sine01 || Sine23)
     {
         __m128d p01 = LoadPair (&m0.sinePhase, &m1.sinePhase), p23 = LoadPair (&m2.sinePhase, &m3.sinePhase);
@@ -170,5 +201,29 @@ inline __attribute__ ((always_inline)) void StepModQuad (EnsModulator& m0, EnsMo
     s23 = Tri<Clip> (v23, k, 2, t23);
     StorePair (&m0.triPhase, &m1.triPhase, t01);
     StorePair (&m2.triPhase, &m3.triPhase, t23);
+}
+
+// The speeds of two modulators that both run the triangle (m0 in lane 0, m1 in
+// lane 1), with lanes 0-1 of k. Sine: both run the sine (otherwise neither does).
+// Clip: some of them clip (the other has a +inf limit); every limit is above 0.
+template <bool Sine, bool Clip>
+inline __attribute__ ((always_inline)) __m128d StepModPair (EnsModulator& m0, EnsModulator& m1,
+                                                            const mod_quad_t& k) noexcept
+{
+    using namespace mod_quad_detail;
+    __m128d v = Get (kConstants.one);
+    if constexpr (Sine)
+    {
+        __m128d p = LoadPair (&m0.sinePhase, &m1.sinePhase), inside;
+        __m128i index;
+        __m128 frac;
+        SineSplit (p, inside, index, frac);
+        v = SineFinish (SineReadPair (index, frac), inside, k.sineDepth, k.sineInc, p);
+        StorePair (&m0.sinePhase, &m1.sinePhase, p);
+    }
+    __m128d t = LoadPair (&m0.triPhase, &m1.triPhase);
+    const __m128d s = Tri<Clip> (v, k, 0, t);
+    StorePair (&m0.triPhase, &m1.triPhase, t);
+    return s;
 }
 } // namespace stillwater

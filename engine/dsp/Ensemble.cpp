@@ -38,15 +38,36 @@ void SetLanes (float (&c)[6][4], const EnsFilter& s) noexcept
             c[k][lane] = v[k];
 }
 
-// The speed, the read head's move and the read of voice V of model M: the
-// waveforms its modulator runs are fixed by the model's recipe.
-template <EnsembleModel M, uint32_t V>
-inline float Voice (EnsModulator* mods, EnsDelayLine* lines, float x) noexcept
+// True when every voice of model M has the same delay: its lines are then built
+// with one size and one write head, and their write heads move in step.
+template <EnsembleModel M>
+constexpr bool LinesInStep() noexcept
 {
-    constexpr const mod_row_t& m = kRecipes[M].mods[V];
-    const double speed = mods[V].StepShaped<(m.d1 > 1e-5), (m.d2 > 1e-5), m.clip>();
-    lines[V].MoveRead (speed);
-    return lines[V].ProcessUnfaded (x);
+    constexpr const recipe_t& r = kRecipes[M];
+    for (uint32_t v = 1; v < r.voices; ++v)
+        if (r.delayMs[v] != r.delayMs[0])
+            return false;
+    return true;
+}
+
+// The write halves of the voices' lines: one index and its wrap for lines in step.
+template <EnsembleModel M, size_t N>
+inline void WriteVoices (EnsDelayLine* d, const float (&x)[N]) noexcept
+{
+    static_assert (N == kRecipes[M].voices);
+    if constexpr (LinesInStep<M>())
+    {
+        const uint32_t w = d[0].writeIdx;
+        const uint32_t next = w + 1 >= d[0].size ? 0u : w + 1;
+        for (size_t k = 0; k < N; ++k)
+        {
+            d[k].buffer[w] = x[k];
+            d[k].writeIdx = next;
+        }
+    }
+    else
+        for (size_t k = 0; k < N; ++k)
+            WriteLine (d[k], x[k]);
 }
 } // namespace
 
@@ -111,6 +132,16 @@ void Ensemble::SetModel (EnsembleModel newModel)
         voiceMods.From (modulators[0], modulators[2], modulators[1], modulators[3]);
         voiceLines.From (delayLines[0], delayLines[2], delayLines[1], delayLines[3]);
     }
+    else if (r.voices == 3)
+    {
+        voiceMods.From (modulators[0], modulators[1], modulators[2], modulators[2]);
+        voiceLines.From (delayLines[0], delayLines[1], delayLines[2], delayLines[2]);
+    }
+    else if (r.voices == 2)
+    {
+        voiceMods.From (modulators[0], modulators[1], modulators[0], modulators[1]);
+        voiceLines.From (delayLines[0], delayLines[1], delayLines[0], delayLines[1]);
+    }
 
     gainTone = std::numeric_limits<float>::quiet_NaN();
     toneGain0 = r.g0;
@@ -169,19 +200,34 @@ __m128 Ensemble::StepModel (__m128 leftRight, float noise, float toneIn, float g
     if (voiceCount != r.voices)
         return leftRight;
 
-    float L = _mm_cvtss_f32 (leftRight);
-    float R = _mm_cvtss_f32 (_mm_shuffle_ps (leftRight, leftRight, _MM_SHUFFLE (1, 1, 1, 1)));
-    if (gritIn > 1e-5f)
+    // The input with the noise, in lanes or as two numbers (the same sums either
+    // way), whichever measured fewer instructions for the model.
+    constexpr bool lanesIn = M == 3 || M == 7 || M == 8;
+    const bool noisy = gritIn > 1e-5f;
+    __m128 lr = leftRight;
+    float L, R;
+    if constexpr (lanesIn)
     {
-        const float e = gritIn * (noise * noiseLevel);
-        L += e;
-        R += e;
+        if (noisy)
+            lr = _mm_add_ps (lr, _mm_set1_ps (gritIn * (noise * noiseLevel)));
+        L = _mm_cvtss_f32 (lr);
+        R = _mm_cvtss_f32 (_mm_shuffle_ps (lr, lr, _MM_SHUFFLE (1, 1, 1, 1)));
+    }
+    else
+    {
+        L = _mm_cvtss_f32 (lr);
+        R = _mm_cvtss_f32 (_mm_shuffle_ps (lr, lr, _MM_SHUFFLE (1, 1, 1, 1)));
+        if (noisy)
+        {
+            const float e = gritIn * (noise * noiseLevel);
+            L += e;
+            R += e;
+        }
     }
 
     // Each voice's read head moves just before the voice reads.
     EnsModulator* const m = modulators.data();
     EnsDelayLine* const d = delayLines.data();
-    float outL = 0.0f, outR = 0.0f;
     __m128 voiced;
     if constexpr (M <= 2)
     {
@@ -197,59 +243,69 @@ __m128 Ensemble::StepModel (__m128 leftRight, float noise, float toneIn, float g
         __m128d s02, s13;
         StepModQuad<sine02, sine13, clip> (m[0], m[2], m[1], m[3], voiceMods, s02, s13);
         const __m128 y = MoveAndReadQuad<false> (d[0], d[2], d[1], d[3], voiceLines, s02, s13); // v0 v2 v1 v3
-        WriteLine (d[0], L);
-        WriteLine (d[1], L);
-        WriteLine (d[2], R);
-        WriteLine (d[3], R);
+        WriteVoices<M> (d, { L, L, R, R });
         // (v0 + v1, v2 + v3) in the low lanes; the high lanes are don't-care.
         voiced = _mm_add_ps (y, _mm_movehl_ps (y, y));
     }
-    else if constexpr (M == 3)
+    else if constexpr (r.voices == 3)
     {
-        const float v0 = Voice<M, 0> (m, d, L), v1 = Voice<M, 1> (m, d, R);
-        const float v2 = Voice<M, 2> (m, d, 0.5f * (L + R));
-        outL = v0 + 0.2f * (v1 - v0) + 0.5f * v2;
-        outR = v1 + 0.2f * (v0 - v1) - 0.5f * v2;
-    }
-    else if constexpr (M == 4)
-    {
-        const float v0 = Voice<M, 0> (m, d, L), v1 = Voice<M, 1> (m, d, R);
-        outL = 2.0f * v0 + 0.3f * v1;
-        outR = 0.3f * v0 + 2.0f * v1;
-    }
-    else if constexpr (M == 5 || M == 6)
-    {
-        const float v0 = Voice<M, 0> (m, d, L + R);
-        const float v1 = Voice<M, 1> (m, d, 1.2f * L + 0.8f * R);
-        const float v2 = Voice<M, 2> (m, d, 0.8f * L + 1.2f * R);
-        if constexpr (M == 5)
+        // Three voices in lanes 0-2; lane 3 steps voice 2 once more, from the same
+        // phases and head to the same values, so it is stored unchanged.
+        constexpr const mod_row_t* w = r.mods;
+        static_assert (w[0].d1 > 1e-5 && w[1].d1 > 1e-5 && w[2].d1 > 1e-5);
+        static_assert (w[0].d2 > 1e-5 && w[1].d2 > 1e-5 && w[2].d2 > 1e-5);
+        constexpr bool clip = w[0].clip || w[1].clip || w[2].clip;
+        static_assert ((! w[0].clip || w[0].clipLimit > 0) && (! w[1].clip || w[1].clipLimit > 0)
+                       && (! w[2].clip || w[2].clipLimit > 0));
+        __m128d s01, s23;
+        StepModQuad<true, true, clip> (m[0], m[1], m[2], m[2], voiceMods, s01, s23);
+        const __m128 y = MoveAndReadQuad<false> (d[0], d[1], d[2], d[2], voiceLines, s01, s23); // v0 v1 v2 v2
+        const __m128 v0 = _mm_shuffle_ps (y, y, _MM_SHUFFLE (0, 0, 0, 0));
+        const __m128 v1 = _mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1));
+        const __m128 v2 = _mm_shuffle_ps (y, y, _MM_SHUFFLE (2, 2, 2, 2));
+        if constexpr (M == 3)
         {
-            outL = v0 + 0.6f * v1 - 0.1f * v2;
-            outR = v0 - 0.1f * v1 + 0.6f * v2;
+            WriteVoices<M> (d, { L, R, 0.5f * (L + R) });
+            // (v0 + 0.2 (v1 - v0) + 0.5 v2, v1 + 0.2 (v0 - v1) - 0.5 v2)
+            const __m128 swapped = _mm_shuffle_ps (y, y, _MM_SHUFFLE (3, 2, 0, 1));
+            const __m128 x = _mm_add_ps (y, _mm_mul_ps (_mm_setr_ps (0.2f, 0.2f, 0.0f, 0.0f), _mm_sub_ps (swapped, y)));
+            voiced = _mm_add_ps (x, _mm_mul_ps (_mm_setr_ps (0.5f, -0.5f, 0.0f, 0.0f), v2));
         }
         else
         {
-            outL = 0.6f * v0 + 0.55f * v1 + 0.35f * v2;
-            outR = 0.5f * v0 + 0.25f * v1 + 0.75f * v2;
+            WriteVoices<M> (d, { L + R, 1.2f * L + 0.8f * R, 0.8f * L + 1.2f * R });
+            if constexpr (M == 5) // (v0 + 0.6 v1 - 0.1 v2, v0 - 0.1 v1 + 0.6 v2)
+                voiced = _mm_add_ps (_mm_add_ps (v0, _mm_mul_ps (_mm_setr_ps (0.6f, -0.1f, 0.0f, 0.0f), v1)),
+                                     _mm_mul_ps (_mm_setr_ps (-0.1f, 0.6f, 0.0f, 0.0f), v2));
+            else // (0.6 v0 + 0.55 v1 + 0.35 v2, 0.5 v0 + 0.25 v1 + 0.75 v2)
+                voiced = _mm_add_ps (_mm_add_ps (_mm_mul_ps (_mm_setr_ps (0.6f, 0.5f, 0.0f, 0.0f), v0),
+                                                 _mm_mul_ps (_mm_setr_ps (0.55f, 0.25f, 0.0f, 0.0f), v1)),
+                                     _mm_mul_ps (_mm_setr_ps (0.35f, 0.75f, 0.0f, 0.0f), v2));
         }
-    }
-    else if constexpr (M == 7)
-    {
-        const float v0 = Voice<M, 0> (m, d, L), v1 = Voice<M, 1> (m, d, R);
-        outL = 0.8f * v0 + 0.2f * L;
-        outR = 0.8f * v1 + 0.2f * R;
     }
     else
     {
-        const float v0 = Voice<M, 0> (m, d, L), v1 = Voice<M, 1> (m, d, R);
-        outL = v0 + L;
-        outR = v1 + R;
+        // Two voices in lanes 0-1, fed by left and right.
+        constexpr const mod_row_t* w = r.mods;
+        constexpr bool sine = w[0].d1 > 1e-5;
+        static_assert (sine == (w[1].d1 > 1e-5) && w[0].d2 > 1e-5 && w[1].d2 > 1e-5);
+        constexpr bool clip = w[0].clip || w[1].clip;
+        static_assert ((! w[0].clip || w[0].clipLimit > 0) && (! w[1].clip || w[1].clipLimit > 0));
+        const __m128d s01 = StepModPair<sine, clip> (m[0], m[1], voiceMods);
+        const __m128 y = MoveAndReadPair (d[0], d[1], voiceLines, s01); // v0 v1 - -
+        WriteVoices<M> (d, { L, R });
+        if constexpr (M == 4) // (2 v0 + 0.3 v1, 0.3 v0 + 2 v1); 2 v is v + v exactly
+            voiced = _mm_add_ps (_mm_add_ps (y, y), _mm_mul_ps (_mm_setr_ps (0.3f, 0.3f, 0.0f, 0.0f),
+                                                                _mm_shuffle_ps (y, y, _MM_SHUFFLE (3, 2, 0, 1))));
+        else if constexpr (M == 7)
+            voiced = _mm_add_ps (_mm_mul_ps (_mm_setr_ps (0.8f, 0.8f, 0.0f, 0.0f), y),
+                                 _mm_mul_ps (_mm_setr_ps (0.2f, 0.2f, 0.0f, 0.0f), lr));
+        else
+            voiced = _mm_add_ps (y, lr);
     }
 
     // The three chains and the tone blend keep (left, right) in one register
     // between sections: the same operations per lane as the scalar form.
-    if constexpr (M > 2)
-        voiced = _mm_setr_ps (outL, outR, 0.0f, 0.0f);
     __m128 in = _mm_load_ps (history[0]);
     _mm_store_ps (history[0], _mm_movelh_ps (voiced, in));
     for (uint32_t i = 0; i < r.voiceSections; ++i)

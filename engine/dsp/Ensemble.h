@@ -67,8 +67,10 @@ public:
     // outputs. A section's input history is the slot before it, so it is kept once
     // (the sections' own x1..y2 fields stay unused here).
     alignas (16) float history[6][4] {};
-    // A four-voice model's modulators and lines in lanes, voices in the order
-    // 0, 2, 1, 3 (the pairs that share their waveforms), taken when it is built.
+    // The modulators' and lines' constants in lanes, taken when the model is built:
+    // four voices in the order 0, 2, 1, 3 (the pairs that share their waveforms),
+    // three in the order 0, 1, 2, 2 (lane 3 repeats voice 2: the same values, the
+    // same reads, stored twice), two in lanes 0-1.
     mod_quad_t voiceMods;
     line_quad_t voiceLines;
 

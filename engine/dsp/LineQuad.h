@@ -1,5 +1,5 @@
 #pragma once
-// Four modulated delay lines moved and read side by side: the read heads in two
+// Four (or two) modulated delay lines moved and read side by side: the read heads in two
 // double registers, the reads and the crossing fade in one float register. Each
 // lane does EnsDelayLine::MoveRead's and Process's operations in their order, so
 // every value is bit for bit the line's own. Of a line's read state only readPos
@@ -117,6 +117,46 @@ inline __attribute__ ((always_inline)) __m128 MoveAndReadQuad (EnsDelayLine& l0,
         y = _mm_or_ps (_mm_and_ps (near, faded), _mm_andnot_ps (near, y));
     }
     return y;
+}
+
+// MoveAndReadQuad<false> for two lines (lanes 0-1 of k): the reads in lanes 0-1,
+// lanes 2-3 are don't-care.
+inline __attribute__ ((always_inline)) __m128 MoveAndReadPair (EnsDelayLine& l0, EnsDelayLine& l1,
+                                                               const line_quad_t& k, __m128d s01) noexcept
+{
+    __m128d p = _mm_loadh_pd (_mm_load_sd (&l0.readPos), &l1.readPos);
+    const __m128d z = _mm_load_pd (k.sizeD);
+    p = _mm_add_pd (p, s01);
+    const __m128d zero = _mm_setzero_pd();
+    if (_mm_movemask_pd (_mm_and_pd (_mm_cmpge_pd (p, zero), _mm_cmplt_pd (p, z))) != 3) [[unlikely]]
+        p = RepairLinePair (p, z);
+    _mm_storel_pd (&l0.readPos, p);
+    _mm_storeh_pd (&l1.readPos, p);
+
+    const __m128i idx = _mm_cvttpd_epi32 (p);
+    const __m128 frac = _mm_cvtpd_ps (_mm_sub_pd (p, _mm_cvtepi32_pd (idx)));
+    const __m128i idx1 = _mm_add_epi32 (idx, _mm_set1_epi32 (1));
+    const __m128i inside = _mm_cmplt_epi32 (idx1, _mm_load_si128 (reinterpret_cast<const __m128i*> (k.size)));
+    alignas (16) uint32_t at[4];
+    _mm_store_si128 (reinterpret_cast<__m128i*> (at), idx);
+    asm ("" : "+m" (at));
+    const float* b0 = l0.buffer.get();
+    const float* b1 = l1.buffer.get();
+    __m128 a, b;
+    if ((_mm_movemask_ps (_mm_castsi128_ps (inside)) & 3) == 3) [[likely]]
+    {
+        auto pair = [] (const float* q) { return _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (q)); };
+        a = _mm_unpacklo_ps (pair (b0 + at[0]), pair (b1 + at[1])); // a0 a1 b0 b1
+        b = _mm_movehl_ps (a, a);
+    }
+    else
+    {
+        // The next sample of a head at the end is the line's first.
+        a = _mm_setr_ps (b0[at[0]], b1[at[1]], 0.0f, 0.0f);
+        _mm_store_si128 (reinterpret_cast<__m128i*> (at), _mm_and_si128 (idx1, inside));
+        b = _mm_setr_ps (b0[at[0]], b1[at[1]], 0.0f, 0.0f);
+    }
+    return _mm_add_ps (a, _mm_mul_ps (_mm_sub_ps (b, a), frac));
 }
 
 // The read half of EnsDelayLine::ProcessUnfaded, after the line's own MoveRead.

@@ -1,7 +1,8 @@
 // Four modulators stepped in lanes against the same modulators stepped one by
 // one: same bits for every speed and phase, for each mix of waveforms the lanes
 // offer, also from phases at the table's last entry, behind zero, far out of
-// range or not a number.
+// range or not a number. The same for three modulators (lane 3 repeating lane
+// 2's) and for a pair.
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ bool SameBits (double a, double b)
     return std::memcmp (&a, &b, sizeof a) == 0;
 }
 
-template <bool Sine01, bool Sine23, bool Clip>
+template <bool Sine01, bool Sine23, bool Clip, bool Three>
 void RunAgainstTheModulators (const double (&sinePhase)[4], const double (&triPhase)[4], int steps, const char* what)
 {
     // Lane k: depths and rates of the ensemble's order of size, clipped where Clip
@@ -32,27 +33,39 @@ void RunAgainstTheModulators (const double (&sinePhase)[4], const double (&triPh
                                  48000, sinePhase[k], triPhase[k], clip, 0.44 + 0.01 * k);
         ref[k] = lanes[k];
     }
+    // Three modulators: lane 3 steps lanes[2] a second time. A pair: copies of lanes 0-1.
+    EnsModulator& last = Three ? lanes[2] : lanes[3];
+    EnsModulator pair[2] = { lanes[0], lanes[1] };
     stillwater::mod_quad_t quad;
-    quad.From (lanes[0], lanes[1], lanes[2], lanes[3]);
+    quad.From (lanes[0], lanes[1], lanes[2], last);
     for (int i = 0; i < steps; ++i)
     {
         __m128d s01, s23;
-        stillwater::StepModQuad<Sine01, Sine23, Clip> (lanes[0], lanes[1], lanes[2], lanes[3], quad, s01, s23);
-        alignas (16) double got[4];
+        stillwater::StepModQuad<Sine01, Sine23, Clip> (lanes[0], lanes[1], lanes[2], last, quad, s01, s23);
+        alignas (16) double got[4], gotPair[2];
         _mm_store_pd (got, s01);
         _mm_store_pd (got + 2, s23);
-        for (int k = 0; k < 4; ++k)
+        _mm_store_pd (gotPair, stillwater::StepModPair<Sine01, Clip> (pair[0], pair[1], quad));
+        for (int k = 0; k < (Three ? 3 : 4); ++k)
         {
             const double expected = ref[k].Step();
             ASSERT_TRUE (SameBits (got[k], expected)) << what << " step " << i << " lane " << k << ": " << got[k]
                                                       << " vs " << expected;
             ASSERT_TRUE (SameBits (lanes[k].sinePhase, ref[k].sinePhase)) << what << " step " << i << " lane " << k;
             ASSERT_TRUE (SameBits (lanes[k].triPhase, ref[k].triPhase)) << what << " step " << i << " lane " << k;
+            if (k < 2)
+            {
+                ASSERT_TRUE (SameBits (gotPair[k], expected)) << what << " pair, step " << i << " lane " << k;
+                ASSERT_TRUE (SameBits (pair[k].sinePhase, ref[k].sinePhase)) << what << " pair, step " << i;
+                ASSERT_TRUE (SameBits (pair[k].triPhase, ref[k].triPhase)) << what << " pair, step " << i;
+            }
         }
+        if (Three)
+            ASSERT_TRUE (SameBits (got[3], got[2])) << what << " step " << i;
     }
 }
 
-template <bool Sine01, bool Sine23, bool Clip>
+template <bool Sine01, bool Sine23, bool Clip, bool Three = false>
 void RunAllStarts (const char* what)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -63,11 +76,11 @@ void RunAllStarts (const char* what)
     const double behind[4] = { -0.3, -1e-9, -0.999, 0.1 }, behindTri[4] = { -0.2, 0.1, -1.5, 0.7 };
     const double far[4] = { 1e13, -1e13, 0.2, 5e6 }, farTri[4] = { 3.5, 1e10, 0.3, 0.4 };
     const double broken[4] = { nan, 0.2, 0.4, nan }, brokenTri[4] = { 0.3, nan, nan, 1.0 };
-    RunAgainstTheModulators<Sine01, Sine23, Clip> (ordinary, ordinaryTri, 40000, what);
-    RunAgainstTheModulators<Sine01, Sine23, Clip> (edge, edgeTri, 50, what);
-    RunAgainstTheModulators<Sine01, Sine23, Clip> (behind, behindTri, 200, what);
-    RunAgainstTheModulators<Sine01, Sine23, Clip> (far, farTri, 50, what);
-    RunAgainstTheModulators<Sine01, Sine23, Clip> (broken, brokenTri, 50, what);
+    RunAgainstTheModulators<Sine01, Sine23, Clip, Three> (ordinary, ordinaryTri, 40000, what);
+    RunAgainstTheModulators<Sine01, Sine23, Clip, Three> (edge, edgeTri, 50, what);
+    RunAgainstTheModulators<Sine01, Sine23, Clip, Three> (behind, behindTri, 200, what);
+    RunAgainstTheModulators<Sine01, Sine23, Clip, Three> (far, farTri, 50, what);
+    RunAgainstTheModulators<Sine01, Sine23, Clip, Three> (broken, brokenTri, 50, what);
 }
 } // namespace
 
@@ -79,4 +92,6 @@ TEST (EnsModulatorQuad, EveryLaneMatchesTheModulatorItself)
     RunAllStarts<false, true, true> ("sines in lanes 2-3, clipped");
     RunAllStarts<true, true, false> ("sines everywhere");
     RunAllStarts<true, true, true> ("sines everywhere, clipped");
+    RunAllStarts<true, true, false, true> ("three sines");
+    RunAllStarts<true, true, true, true> ("three sines, clipped");
 }

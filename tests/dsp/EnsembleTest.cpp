@@ -340,3 +340,38 @@ TEST (Ensemble, TickMovesEachReadHeadByItsModulatorsFullPrecisionSpeed)
     for (uint32_t v = 0; v < u.voiceCount; ++v)
         EXPECT_EQ (u.delayLines[v].readPos, pos[v]) << v;
 }
+
+TEST (Ensemble, EveryVoiceWritesItsOwnInputAtItsOwnWriteHead)
+{
+    // Voice input = a * left + b * right; a run of frames moves every write head
+    // by one per frame, wrapping at its line's end (also where voices share a size).
+    struct row_t { uint32_t model; float a[4], b[4]; };
+    const row_t rows[] = {
+        { 0, { 1, 1, 0, 0 }, { 0, 0, 1, 1 } }, { 1, { 1, 1, 0, 0 }, { 0, 0, 1, 1 } },
+        { 2, { 1, 1, 0, 0 }, { 0, 0, 1, 1 } }, { 3, { 1, 0, 0.5f }, { 0, 1, 0.5f } },
+        { 4, { 1, 0 }, { 0, 1 } }, { 5, { 1, 1.2f, 0.8f }, { 1, 0.8f, 1.2f } },
+        { 6, { 1, 1.2f, 0.8f }, { 1, 0.8f, 1.2f } }, { 7, { 1, 0 }, { 0, 1 } }, { 8, { 1, 0 }, { 0, 1 } },
+    };
+    for (uint64_t rate : { 8000u, 44100u })
+        for (const auto& r : rows)
+        {
+            Ensemble u (r.model, rate);
+            std::vector<uint32_t> start;
+            for (const auto& d : u.delayLines)
+                start.push_back (d.writeIdx);
+            const int frames = 1500; // past every line's end at 8 kHz
+            float L = 0.0f, R = 0.0f;
+            for (int n = 0; n < frames; ++n)
+            {
+                L = 0.25f + (float) (n % 7), R = -0.5f - (float) (n % 5);
+                u.Step (_mm_setr_ps (L, R, 0.0f, 0.0f), 0.0f, 0.5f, 0.0f);
+            }
+            for (uint32_t v = 0; v < u.voiceCount; ++v)
+            {
+                const EnsDelayLine& d = u.delayLines[v];
+                EXPECT_EQ (d.writeIdx, (start[v] + (uint32_t) frames) % d.size) << "model " << r.model << " voice " << v;
+                const float last = d.buffer[(d.writeIdx + d.size - 1) % d.size];
+                EXPECT_EQ (last, r.a[v] * L + r.b[v] * R) << "model " << r.model << " voice " << v << " at " << rate;
+            }
+        }
+}

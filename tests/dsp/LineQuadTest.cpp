@@ -1,6 +1,7 @@
 // Four lines moved and read in lanes against the same lines stepped one by one
 // through EnsDelayLine's MoveRead and Process: same bits, same heads, also when a
-// speed throws a head backwards, past the end, or is not a number.
+// speed throws a head backwards, past the end, or is not a number. The same for
+// three lines (lane 3 repeating lane 2's) and, unfaded, for a pair.
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -17,27 +18,36 @@ bool SameBits (float a, float b)
     return std::memcmp (&a, &b, sizeof a) == 0;
 }
 
-template <bool Fade>
+template <bool Fade, bool Three = false>
 void RunAgainstTheLines (double (*speedOf) (int frame, int lane), const char* what)
 {
     const uint32_t nominal[4] = { 37, 50, 64, 101 };
     const float width[4] = { 3.0f, 7.5f, 1.0f, 12.0f };
-    EnsDelayLine lanes[4], ref[4];
+    EnsDelayLine lanes[4], ref[4], pair[2];
     for (int k = 0; k < 4; ++k)
     {
         lanes[k] = EnsDelayLine (nominal[k], Fade, Fade ? width[k] : 0.0f);
         ref[k] = EnsDelayLine (nominal[k], Fade, Fade ? width[k] : 0.0f);
     }
+    for (int k = 0; k < 2; ++k)
+        pair[k] = EnsDelayLine (nominal[k]);
+    // Three lines: lane 3 moves and reads lanes[2] a second time, by lane 2's speed.
+    EnsDelayLine& last = Three ? lanes[2] : lanes[3];
+    const int count = Three ? 3 : 4;
     stillwater::line_quad_t quad;
-    quad.From (lanes[0], lanes[1], lanes[2], lanes[3]);
+    quad.From (lanes[0], lanes[1], lanes[2], last);
     uint32_t seed = 7;
     for (int i = 0; i < 20000; ++i)
     {
         const __m128d s01 = _mm_setr_pd (speedOf (i, 0), speedOf (i, 1));
-        const __m128d s23 = _mm_setr_pd (speedOf (i, 2), speedOf (i, 3));
-        alignas (16) float got[4];
-        _mm_store_ps (got, stillwater::MoveAndReadQuad<Fade> (lanes[0], lanes[1], lanes[2], lanes[3], quad, s01, s23));
-        for (int k = 0; k < 4; ++k)
+        const __m128d s23 = _mm_setr_pd (speedOf (i, 2), speedOf (i, Three ? 2 : 3));
+        alignas (16) float got[4], gotPair[4];
+        _mm_store_ps (got, stillwater::MoveAndReadQuad<Fade> (lanes[0], lanes[1], lanes[2], last, quad, s01, s23));
+        if constexpr (! Fade)
+            _mm_store_ps (gotPair, stillwater::MoveAndReadPair (pair[0], pair[1], quad, s01));
+        if (Three)
+            ASSERT_TRUE (SameBits (got[3], got[2])) << what << " frame " << i;
+        for (int k = 0; k < count; ++k)
         {
             seed = seed * 1664525u + 1013904223u;
             const float x = (float) (seed >> 8) / 8388608.0f - 1.0f;
@@ -48,6 +58,12 @@ void RunAgainstTheLines (double (*speedOf) (int frame, int lane), const char* wh
                                                       << " vs " << expected;
             ASSERT_EQ (lanes[k].readPos, ref[k].readPos) << what << " frame " << i << " lane " << k;
             ASSERT_EQ (lanes[k].writeIdx, ref[k].writeIdx) << what << " frame " << i << " lane " << k;
+            if (! Fade && k < 2)
+            {
+                stillwater::WriteLine (pair[k], x);
+                ASSERT_TRUE (SameBits (gotPair[k], expected)) << what << " pair, frame " << i << " lane " << k;
+                ASSERT_EQ (pair[k].readPos, ref[k].readPos) << what << " pair, frame " << i << " lane " << k;
+            }
         }
     }
 }
@@ -74,4 +90,7 @@ TEST (LineQuad, EveryLaneMatchesTheLineItself)
     RunAgainstTheLines<true> (doubled, "faded, doubled");
     RunAgainstTheLines<true> (wild, "faded, wild");
     RunAgainstTheLines<true> (broken, "faded, broken");
+    RunAgainstTheLines<false, true> (wild, "three, plain, wild");
+    RunAgainstTheLines<false, true> (broken, "three, plain, broken");
+    RunAgainstTheLines<true, true> (doubled, "three, faded, doubled");
 }
