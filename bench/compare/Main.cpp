@@ -82,8 +82,8 @@ void PrintRatio (const std::map<std::pair<std::string, int>, outcome_t>& results
     const auto b = results.find ({ kPeerChainName, block });
     if (a == results.end() || b == results.end() || ! a->second.ran || ! b->second.ran)
         return;
-    std::printf ("| %s | %d | %.1f | %.1f | %.2f |\n", ours.c_str(), block, a->second.r.nsPerFrame,
-                 b->second.r.nsPerFrame, a->second.r.nsPerFrame / b->second.r.nsPerFrame);
+    std::printf ("| %s | %d | %.1f | %.1f | %.2f |\n", ours.c_str(), block, a->second.r.bestNsPerFrame,
+                 b->second.r.bestNsPerFrame, a->second.r.bestNsPerFrame / b->second.r.bestNsPerFrame);
 }
 } // namespace
 
@@ -138,8 +138,8 @@ int main (int argc, char** argv)
     for (int block : { 64, 512 })
     {
         std::printf ("### Block %d\n\n", block);
-        std::printf ("| line | x real-time | ns/frame | worst block (us) | 99.9%% block (us) | worst block, CPU (us) | check |\n");
-        std::printf ("|---|---:|---:|---:|---:|---:|---|\n");
+        std::printf ("| line | x real-time | ns/frame | ns/frame, best 0.25 s | worst block (us) | 99.9%% block (us) | worst block, CPU (us) | check |\n");
+        std::printf ("|---|---:|---:|---:|---:|---:|---:|---|\n");
         for (const auto& line : lines)
         {
             if (! o.only.empty() && line.name.find (o.only) == std::string::npos)
@@ -161,14 +161,14 @@ int main (int argc, char** argv)
                 status = 1;
             subject.reset();
             results[{ line.name, block }] = out;
-            std::printf ("| %s | %.1f | %.1f | %.1f | %.1f | %.1f | %s |\n", line.name.c_str(), out.r.realtime,
-                         out.r.nsPerFrame, out.r.worstUs, out.r.p999Us, out.r.worstCpuUs, check.c_str());
+            std::printf ("| %s | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %s |\n", line.name.c_str(), out.r.realtime,
+                         out.r.nsPerFrame, out.r.bestNsPerFrame, out.r.worstUs, out.r.p999Us, out.r.worstCpuUs, check.c_str());
             std::fflush (stdout);
         }
         std::printf ("\n");
     }
 
-    std::printf ("## Whole chain against the peer chain (ns per frame; below 1 is cheaper)\n\n");
+    std::printf ("## Whole chain against the peer chain (ns per frame, best 0.25 s of each line; below 1 is cheaper)\n\n");
     std::printf ("| filigree line | block | filigree | peer chain | ratio |\n|---|---:|---:|---:|---:|\n");
     for (int block : { 64, 512 })
         for (const auto& line : lines)
@@ -178,9 +178,9 @@ int main (int argc, char** argv)
     const auto peers = results.find ({ kPeerChainName, 512 });
     if (head != results.end() && peers != results.end())
         std::printf ("\nRatio (filigree VST3 quality 0 whole chain / peer chain, block 512): %.2f\n\n",
-                     head->second.r.nsPerFrame / peers->second.r.nsPerFrame);
+                     head->second.r.bestNsPerFrame / peers->second.r.bestNsPerFrame);
 
-    std::printf ("## Each unit against its closest peer (VST3, quality 0; ns per frame)\n\n");
+    std::printf ("## Each unit against its closest peer (VST3, quality 0; ns per frame, best 0.25 s of each line)\n\n");
     std::printf ("| unit | block | filigree | closest peer | peer | filigree / peer |\n|---|---:|---:|---|---:|---:|\n");
     for (int block : { 64, 512 })
         for (const auto& line : lines)
@@ -196,12 +196,12 @@ int main (int argc, char** argv)
                     if (ours == results.end() || theirs == results.end())
                         continue;
                     any = true;
-                    std::printf ("| %s | %d | %.1f | %s | %.1f | %.2f |\n", line.unit.c_str(), block, ours->second.r.nsPerFrame,
-                                 peer.name.c_str(), theirs->second.r.nsPerFrame,
-                                 ours->second.r.nsPerFrame / theirs->second.r.nsPerFrame);
+                    std::printf ("| %s | %d | %.1f | %s | %.1f | %.2f |\n", line.unit.c_str(), block, ours->second.r.bestNsPerFrame,
+                                 peer.name.c_str(), theirs->second.r.bestNsPerFrame,
+                                 ours->second.r.bestNsPerFrame / theirs->second.r.bestNsPerFrame);
                 }
             if (! any && ours != results.end())
-                std::printf ("| %s | %d | %.1f | (no peer) | | |\n", line.unit.c_str(), block, ours->second.r.nsPerFrame);
+                std::printf ("| %s | %d | %.1f | (no peer) | | |\n", line.unit.c_str(), block, ours->second.r.bestNsPerFrame);
         }
 
     if (! notLoaded.empty())

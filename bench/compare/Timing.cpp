@@ -39,6 +39,10 @@ line_result_t TimeSubject (Subject& subject, const juce::AudioBuffer<float>& inp
     line_result_t r;
     double lastQuarterPeak = 0.0;
     double cpu = 0.0;
+    const int segmentFrames = juce::jmax (blockSize, (int) (0.25 * sampleRate));
+    double segmentCpu = 0.0;
+    int segmentDone = 0;
+    double bestSegment = -1.0;
     {
         juce::ScopedNoDenormals noDenormals;
         // A quarter second of the input settles smoothing and fills the tails untimed.
@@ -61,6 +65,15 @@ line_result_t TimeSubject (Subject& subject, const juce::AudioBuffer<float>& inp
             const double blockCpu = ThreadSeconds() - c0;
             cpu += blockCpu;
             r.worstCpuUs = std::max (r.worstCpuUs, blockCpu * 1e6);
+            segmentCpu += blockCpu;
+            segmentDone += blockSize;
+            if (segmentDone >= segmentFrames)
+            {
+                const double ns = segmentCpu * 1e9 / segmentDone;
+                bestSegment = bestSegment < 0.0 ? ns : std::min (bestSegment, ns);
+                segmentCpu = 0.0;
+                segmentDone = 0;
+            }
             midi.clear();
             times.push_back (std::chrono::duration<double> (t1 - t0).count());
             for (int c = 0; c < 2; ++c)
@@ -83,6 +96,7 @@ line_result_t TimeSubject (Subject& subject, const juce::AudioBuffer<float>& inp
     const double audioFrames = (double) blocks * blockSize;
     r.realtime = total > 0.0 ? audioFrames / sampleRate / total : 0.0;
     r.nsPerFrame = audioFrames > 0.0 ? total * 1e9 / audioFrames : 0.0;
+    r.bestNsPerFrame = bestSegment < 0.0 ? r.nsPerFrame : bestSegment;
     r.worstUs = times.empty() ? 0.0 : times.back() * 1e6;
     r.p999Us = Percentile999 (times) * 1e6;
     r.audible = lastQuarterPeak > 1e-4;

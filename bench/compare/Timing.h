@@ -11,6 +11,9 @@ struct line_result_t
     // inflate: seconds of audio per second of processing, ns per stereo frame.
     double realtime = 0.0;
     double nsPerFrame = 0.0;
+    // ns per frame of the fastest quarter second: other guests of a shared
+    // machine inflate some stretches, none can make one faster than the code.
+    double bestNsPerFrame = 0.0;
     // Per block, from the wall clock, as a host's deadline sees it.
     double worstUs = 0.0;
     double p999Us = 0.0;
