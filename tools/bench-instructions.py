@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Instruction counts per frame, filigree against the peer effects.
 
-Runs chosen lines of filigree_compare_bench under callgrind (the processing
-call only) and prints instructions per frame and each line's ratio to the peer
+Runs chosen lines of filigree_compare_bench under callgrind (the timed
+processing calls only, after the benchmark's warm-up) and prints instructions per frame and each line's ratio to the peer
 chain. Unlike the timings, these counts repeat exactly from run to run on a
 shared machine. Build the benchmark first (tools/bench-compare.sh does).
 
@@ -45,20 +45,16 @@ PEER_CHAIN = "peer chain"
 
 
 def frames_per_line(seconds):
-    """Frames one line processes: warm-up and timed blocks at both block sizes."""
-    total = 0
+    """Frames of the timed blocks of one line, at both block sizes (the warm-up is not counted)."""
     frames = max(1, int(seconds * RATE))
-    for block in BLOCKS:
-        warm_up = max(1, int(0.25 * RATE) // block)
-        total += (warm_up + frames // block) * block
-    return total
+    return sum((frames // block) * block for block in BLOCKS)
 
 
 def count(bench, line, seconds, folder):
     out = os.path.join(folder, re.sub(r"[^A-Za-z0-9]+", "_", line) + ".cg")
     subprocess.run(
         ["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out,
-         "--toggle-collect=*Subject::Process*", bench,
+         "--toggle-collect=*TimedProcess*", bench,
          "--only", line, "--seconds", str(seconds), "--no-memory"],
         check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     summary = subprocess.run(["callgrind_annotate", out], check=True,

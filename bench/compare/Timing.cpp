@@ -15,6 +15,12 @@ double ThreadSeconds() noexcept
     clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
     return (double) t.tv_sec + 1e-9 * (double) t.tv_nsec;
 }
+// The timed call on its own, so that a profiler can count just the timed blocks
+// (callgrind --toggle-collect='*TimedProcess*').
+[[gnu::noinline]] void TimedProcess (Subject& subject, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept
+{
+    subject.Process (buffer, midi);
+}
 } // namespace
 
 double Percentile999 (const std::vector<double>& sorted) noexcept
@@ -45,8 +51,10 @@ line_result_t TimeSubject (Subject& subject, const juce::AudioBuffer<float>& inp
     double bestSegment = -1.0;
     {
         juce::ScopedNoDenormals noDenormals;
-        // A quarter second of the input settles smoothing and fills the tails untimed.
-        const int warmUp = juce::jmax (1, (int) (0.25 * sampleRate) / blockSize);
+        // Untimed: smoothing settles and the tails fill; and a freshly prepared
+        // filigree runs its reverb stage, whatever the reverb mix, until the
+        // reverb's outputs have been near-silent for two seconds.
+        const int warmUp = juce::jmax (1, (int) (kWarmUpSeconds * sampleRate) / blockSize);
         for (int b = 0; b < warmUp; ++b)
         {
             for (int c = 0; c < 2; ++c)
@@ -60,7 +68,7 @@ line_result_t TimeSubject (Subject& subject, const juce::AudioBuffer<float>& inp
                 buffer.copyFrom (c, 0, input, c, b * blockSize, blockSize);
             const double c0 = ThreadSeconds();
             const auto t0 = std::chrono::steady_clock::now();
-            subject.Process (buffer, midi);
+            TimedProcess (subject, buffer, midi);
             const auto t1 = std::chrono::steady_clock::now();
             const double blockCpu = ThreadSeconds() - c0;
             cpu += blockCpu;

@@ -25,6 +25,8 @@ struct line_result_t
     bool errorFree = true;
 };
 
+inline constexpr double kWarmUpSeconds = 2.5;
+
 line_result_t TimeSubject (Subject& subject, const juce::AudioBuffer<float>& input, double sampleRate, int blockSize);
 
 // The 99.9th percentile of sorted block times: the smallest time that at
