@@ -55,10 +55,12 @@ line_result_t TimeSubject (Subject& subject, const juce::AudioBuffer<float>& inp
         // filigree runs its reverb stage, whatever the reverb mix, until the
         // reverb's outputs have been near-silent for two seconds.
         const int warmUp = juce::jmax (1, (int) (kWarmUpSeconds * sampleRate) / blockSize);
+        // The input may be shorter than the warm-up: it goes round again.
         for (int b = 0; b < warmUp; ++b)
         {
+            const int at = blocks > 0 ? (b % blocks) * blockSize : 0;
             for (int c = 0; c < 2; ++c)
-                buffer.copyFrom (c, 0, input, c, b * blockSize, blockSize);
+                buffer.copyFrom (c, 0, input, c, at, juce::jmin (blockSize, frames - at));
             subject.Process (buffer, midi);
             midi.clear();
         }
