@@ -1,6 +1,7 @@
 #include "engine/dsp/Ensemble.h"
 
 #include "engine/dsp/EnsembleRecipes.h"
+#include "engine/dsp/StereoDf1.h"
 
 #include <cstring>
 #include <limits>
@@ -20,12 +21,7 @@ inline __m128 SectionStep (const float (&c)[6][4], __m128 x, __m128 in, float* s
 {
     const __m128 out = _mm_load_ps (slot);
     const __m128 X2 = _mm_movehl_ps (in, in), Y2 = _mm_movehl_ps (out, out);
-    __m128 acc = _mm_mul_ps (_mm_load_ps (c[0]), x);
-    acc = _mm_add_ps (acc, _mm_mul_ps (_mm_load_ps (c[1]), in));
-    acc = _mm_add_ps (acc, _mm_mul_ps (_mm_load_ps (c[2]), X2));
-    acc = _mm_add_ps (acc, _mm_mul_ps (_mm_load_ps (c[3]), out));
-    acc = _mm_add_ps (acc, _mm_mul_ps (_mm_load_ps (c[4]), Y2));
-    y = _mm_mul_ps (_mm_load_ps (c[5]), acc);
+    y = Df1Lanes (c, x, in, X2, out, Y2);
     _mm_store_ps (slot, _mm_movelh_ps (y, out));
     return out;
 }

@@ -1,6 +1,7 @@
 #include "engine/dsp/FormantBank.h"
 
 #include "engine/dsp/LutPair.h"
+#include "engine/dsp/StereoDf1.h"
 #include "engine/dsp/Tables.h"
 
 #include <algorithm>
@@ -93,24 +94,14 @@ inline __m128 TickBothStages (FormantBank::history_t& h0, FormantBank::history_t
                               const float (*c1)[4], __m128 x) noexcept
 {
     const __m128 X1 = _mm_load_ps (h0.x1), Y1 = _mm_load_ps (h0.y1), Y2 = _mm_load_ps (h0.y2);
-    __m128 acc = _mm_mul_ps (_mm_load_ps (c0[0]), x);
-    acc = _mm_add_ps (acc, _mm_mul_ps (_mm_load_ps (c0[1]), X1));
-    acc = _mm_add_ps (acc, _mm_mul_ps (_mm_load_ps (c0[2]), _mm_load_ps (h0.x2)));
-    acc = _mm_add_ps (acc, _mm_mul_ps (_mm_load_ps (c0[3]), Y1));
-    acc = _mm_add_ps (acc, _mm_mul_ps (_mm_load_ps (c0[4]), Y2));
-    const __m128 a = _mm_mul_ps (_mm_load_ps (c0[5]), acc);
+    const __m128 a = stillwater::Df1Lanes (c0, x, X1, _mm_load_ps (h0.x2), Y1, Y2);
     _mm_store_ps (h0.x2, X1);
     _mm_store_ps (h0.x1, x);
     _mm_store_ps (h0.y2, Y1);
     _mm_store_ps (h0.y1, a);
 
     const __m128 Z1 = _mm_load_ps (h1.y1);
-    acc = _mm_mul_ps (_mm_load_ps (c1[0]), a);
-    acc = _mm_add_ps (acc, _mm_mul_ps (_mm_load_ps (c1[1]), Y1));
-    acc = _mm_add_ps (acc, _mm_mul_ps (_mm_load_ps (c1[2]), Y2));
-    acc = _mm_add_ps (acc, _mm_mul_ps (_mm_load_ps (c1[3]), Z1));
-    acc = _mm_add_ps (acc, _mm_mul_ps (_mm_load_ps (c1[4]), _mm_load_ps (h1.y2)));
-    const __m128 y = _mm_mul_ps (_mm_load_ps (c1[5]), acc);
+    const __m128 y = stillwater::Df1Lanes (c1, a, Y1, Y2, Z1, _mm_load_ps (h1.y2));
     _mm_store_ps (h1.y2, Z1);
     _mm_store_ps (h1.y1, y);
     return y;

@@ -84,8 +84,8 @@ public:
     std::array<BiquadCoefs, kToneSets> toneSets;
     StereoBiquad hiRateShelf;
     // The two sections' coefficients in lanes, refreshed with toneFilter.coefs.
-    stillwater::stereo_coef_lanes_t toneLanes;
-    stillwater::stereo_coef_lanes_t hiRateLanes;
+    stillwater::df1_coef_lanes_t toneLanes;
+    stillwater::df1_coef_lanes_t hiRateLanes;
     float roomGain = 1.0f;
     MonoBiquad percShelf;
     MonoBiquad percHighpass;

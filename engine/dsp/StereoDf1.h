@@ -14,18 +14,34 @@ inline __m128 LoadPair (const float* p) noexcept
 
 inline void StorePair (float* p, __m128 v) noexcept { _mm_storel_pi (reinterpret_cast<__m64*> (p), v); }
 
+// The arithmetic every lane form of the section shares, on coefficients and
+// history already in registers; each lane is bit for bit the scalar section.
+inline __m128 Df1Lanes (__m128 b0, __m128 b1, __m128 b2, __m128 na1, __m128 na2, __m128 invA0, __m128 x,
+                        __m128 X1, __m128 X2, __m128 Y1, __m128 Y2) noexcept
+{
+    __m128 acc = _mm_mul_ps (b0, x);
+    acc = _mm_add_ps (acc, _mm_mul_ps (b1, X1));
+    acc = _mm_add_ps (acc, _mm_mul_ps (b2, X2));
+    acc = _mm_add_ps (acc, _mm_mul_ps (na1, Y1));
+    acc = _mm_add_ps (acc, _mm_mul_ps (na2, Y2));
+    return _mm_mul_ps (invA0, acc);
+}
+
+// The same on coefficients kept spread over four lanes, in the order b0, b1, b2, na1, na2, invA0.
+inline __m128 Df1Lanes (const float (*c)[4], __m128 x, __m128 X1, __m128 X2, __m128 Y1, __m128 Y2) noexcept
+{
+    return Df1Lanes (_mm_load_ps (c[0]), _mm_load_ps (c[1]), _mm_load_ps (c[2]), _mm_load_ps (c[3]),
+                     _mm_load_ps (c[4]), _mm_load_ps (c[5]), x, X1, X2, Y1, Y2);
+}
+
 // x1..y2 hold (left, right); x carries (left, right) in its low lanes and the
 // result comes back the same way.
 inline __m128 StereoDf1StepPacked (float* x1, float* x2, float* y1, float* y2, float b0, float b1, float b2,
                                    float na1, float na2, float invA0, __m128 x) noexcept
 {
     const __m128 X1 = LoadPair (x1), X2 = LoadPair (x2), Y1 = LoadPair (y1), Y2 = LoadPair (y2);
-    __m128 acc = _mm_mul_ps (_mm_set1_ps (b0), x);
-    acc = _mm_add_ps (acc, _mm_mul_ps (_mm_set1_ps (b1), X1));
-    acc = _mm_add_ps (acc, _mm_mul_ps (_mm_set1_ps (b2), X2));
-    acc = _mm_add_ps (acc, _mm_mul_ps (_mm_set1_ps (na1), Y1));
-    acc = _mm_add_ps (acc, _mm_mul_ps (_mm_set1_ps (na2), Y2));
-    const __m128 y = _mm_mul_ps (_mm_set1_ps (invA0), acc);
+    const __m128 y = Df1Lanes (_mm_set1_ps (b0), _mm_set1_ps (b1), _mm_set1_ps (b2), _mm_set1_ps (na1),
+                               _mm_set1_ps (na2), _mm_set1_ps (invA0), x, X1, X2, Y1, Y2);
     StorePair (x2, X1);
     StorePair (x1, x);
     StorePair (y2, Y1);

@@ -21,7 +21,7 @@ TEST (StereoSectionLanes, BothChannelsMatchTheScalarSection)
     {
         StereoBiquad lanes, ref;
         lanes.coefs = ref.coefs = sets[s];
-        stillwater::stereo_coef_lanes_t k;
+        stillwater::df1_coef_lanes_t k;
         k.From (sets[s]);
         uint32_t seed = 5;
         for (int i = 0; i < 4000; ++i)
