@@ -183,26 +183,19 @@ reverb_frame_t PlateTank::Tick (const reverb_frame_t& in) noexcept
     const float modA = (stillwater::sine_lut_read<256> (stillwater::sine_lut_256, lfoPhaseA) + 1.0f) * E;
     const float modB = (stillwater::sine_lut_read<256> (stillwater::sine_lut_256, lfoPhaseB) + 1.0f) * E;
 
-    // Half A.
-    {
-        const float a = x + decay * B[rd[11]];
-        B[wr[5]] = ModulatedAllpass (4, a, modA, dd1, n32, wr[4]);
-        dA += (1.0f - damping) * (B[rd[5]] - dA);
-        const float d = B[rd[6]];
-        const float v = decay * dA - dd2 * d;
-        B[wr[6]] = v;
-        B[wr[7]] = d + dd2 * v;
-    }
-    // Half B.
-    {
-        const float b = x + decay * B[rd[7]];
-        B[wr[9]] = ModulatedAllpass (8, b, modB, dd1, n32, wr[8]);
-        dB += (1.0f - damping) * (B[rd[9]] - dB);
-        const float d = B[rd[10]];
-        const float v = decay * dB - dd2 * d;
-        B[wr[10]] = v;
-        B[wr[11]] = d + dd2 * v;
-    }
+    // One half of the figure eight: lines first .. first + 3, fed by the other
+    // half's last line (half A: lines 4-7 from 11; half B: lines 8-11 from 7).
+    const auto half = [&] (int first, int feedbackLine, float mod, float& damped) {
+        const float fed = x + decay * B[rd[feedbackLine]];
+        B[wr[first + 1]] = ModulatedAllpass (first, fed, mod, dd1, n32, wr[first]);
+        damped += (1.0f - damping) * (B[rd[first + 1]] - damped);
+        const float d = B[rd[first + 2]];
+        const float v = decay * damped - dd2 * d;
+        B[wr[first + 2]] = v;
+        B[wr[first + 3]] = d + dd2 * v;
+    };
+    half (4, 11, modA, dA);
+    half (8, 7, modB, dB);
 
     // Taps 0-6 (lines 9, 9, 10, 11, 5, 6, 7) and 7-13 (lines 5, 5, 6, 7, 9, 10, 11).
     const float left = B[tp[0]] + B[tp[1]] - B[tp[2]] + B[tp[3]] - B[tp[4]] - B[tp[5]] - B[tp[6]];
