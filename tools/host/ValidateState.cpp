@@ -52,14 +52,18 @@ output_check_t RenderNoise (HostedPlugin& plugin, std::mt19937& random, int bloc
     return out;
 }
 
-void RoundTrip (validation_t& v, HostedPlugin& plugin, std::mt19937& random)
+// Random parameters, some audio through them, then the host's state.
+juce::MemoryBlock RandomisedState (HostedPlugin& plugin, std::mt19937& random)
 {
     RandomiseParameters (plugin, random);
     RenderNoise (plugin, random);
-    const auto first = plugin.GetState();
-    RandomiseParameters (plugin, random);
-    RenderNoise (plugin, random);
-    const auto changed = plugin.GetState();
+    return plugin.GetState();
+}
+
+void RoundTrip (validation_t& v, HostedPlugin& plugin, std::mt19937& random)
+{
+    const auto first = RandomisedState (plugin, random);
+    const auto changed = RandomisedState (plugin, random);
     plugin.SetState (first);
     const auto second = plugin.GetState();
     v.Expect (! first.isEmpty() && first != changed, "state.randomise", "randomised parameters left the state as it was");
@@ -69,9 +73,7 @@ void RoundTrip (validation_t& v, HostedPlugin& plugin, std::mt19937& random)
 
 void DamagedChunks (validation_t& v, HostedPlugin& plugin, std::mt19937& random)
 {
-    RandomiseParameters (plugin, random);
-    RenderNoise (plugin, random);
-    const auto before = plugin.GetState();
+    const auto before = RandomisedState (plugin, random);
     juce::MemoryBlock component;
     if (! v.Expect (ComponentChunk (before, component) && component.getSize() > 16, "state.chunk_found",
                     "no plug-in chunk in the host's state"))
@@ -121,12 +123,8 @@ void DamagedChunks (validation_t& v, HostedPlugin& plugin, std::mt19937& random)
 
 void BackgroundSet (validation_t& v, HostedPlugin& plugin, std::mt19937& random)
 {
-    RandomiseParameters (plugin, random);
-    RenderNoise (plugin, random);
-    const auto a = plugin.GetState();
-    RandomiseParameters (plugin, random);
-    RenderNoise (plugin, random);
-    const auto b = plugin.GetState();
+    const auto a = RandomisedState (plugin, random);
+    const auto b = RandomisedState (plugin, random);
 
     ProcessingThread audio (plugin, ChannelLayout::stereo, kBlock, random());
     audio.Start();
