@@ -55,12 +55,15 @@ set(FILIGREE_JUCE_MODULES
   juce::juce_recommended_config_flags)
 target_link_libraries(filigree
   PRIVATE
-    juce::juce_recommended_warning_flags
+    filigree_warnings
     ${FILIGREE_JUCE_MODULES}
   PUBLIC
     fmt::fmt)
 
+filigree_use_warnings(filigree_VST3)
+
 function(filigree_use_shared_code target)
+  filigree_use_warnings(${target})
   target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:filigree,INCLUDE_DIRECTORIES>)
   target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:filigree,COMPILE_DEFINITIONS>)
   target_link_libraries(${target} PRIVATE filigree)

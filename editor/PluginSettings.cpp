@@ -40,9 +40,9 @@ PluginSettings::PluginSettings (stillwater::Errors* errorsToUse, std::function<v
 {
     stillwater::GlobalSettings record (errors);
     {
-        juce::ApplicationProperties properties;
-        stillwater::GlobalSettings::FileOptions (properties, errors);
-        record.Load (properties);
+        juce::ApplicationProperties settingsFile;
+        stillwater::GlobalSettings::FileOptions (settingsFile, errors);
+        record.Load (settingsFile);
     }
 
     const int current[] = { record.quality.load(),      record.render_hq.load() ? 1 : 0, record.scaling.load(),

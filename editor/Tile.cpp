@@ -84,12 +84,12 @@ void Tile::SetResolution (float newUiScale, int newResolution)
         setImage (background);
 }
 
-juce::AffineTransform Tile::ImageTransform (const juce::Image& image) const
+juce::AffineTransform Tile::ImageTransform (const juce::Image& picture) const
 {
-    if (! image.isValid() || image.getWidth() <= 0 || image.getHeight() <= 0)
+    if (! picture.isValid() || picture.getWidth() <= 0 || picture.getHeight() <= 0)
         return {};
-    return juce::AffineTransform::scale (imageArea.getWidth() / (float) image.getWidth(),
-                                         imageArea.getHeight() / (float) image.getHeight())
+    return juce::AffineTransform::scale (imageArea.getWidth() / (float) picture.getWidth(),
+                                         imageArea.getHeight() / (float) picture.getHeight())
         .translated (imageArea.getX() - (float) getX(), imageArea.getY() - (float) getY());
 }
 
@@ -114,11 +114,11 @@ void Tile::PaintBuildLabel (juce::Graphics& g)
 
 void Tile::paint (juce::Graphics& g)
 {
-    const auto& image = getImage();
-    if (image.isValid() && image.getWidth() > 0 && image.getHeight() > 0)
-        g.drawImageTransformed (image, ImageTransform (image), false);
+    const auto& shown = getImage();
+    if (shown.isValid() && shown.getWidth() > 0 && shown.getHeight() > 0)
+        g.drawImageTransformed (shown, ImageTransform (shown), false);
 
-    if (layer == stillwater::kTileBackground && image.isValid() && image == background)
+    if (layer == stillwater::kTileBackground && shown.isValid() && shown == background)
         PaintBuildLabel (g);
 
     if (layer == stillwater::kTileBypass)

@@ -63,7 +63,7 @@ public:
     juce::Image background;
 
 private:
-    juce::AffineTransform ImageTransform (const juce::Image& image) const;
+    juce::AffineTransform ImageTransform (const juce::Image& picture) const;
     void PaintBuildLabel (juce::Graphics& g);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Tile)

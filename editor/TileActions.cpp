@@ -34,7 +34,8 @@ void RunTileAction (TileLayer layer, const pages_t& pages, Processor& processor,
         case kTilePresets: toggle (pages.presets); break;
         case kTileBypass: processor.ToggleBypass(); break;
         case kTileClearErrors: errors.Clear(); break;
-        default: break;
+        case kTileBackground:
+        case kTilePassive: break;
     }
 }
 } // namespace stillwater

@@ -78,7 +78,7 @@ inline frame_t FrameFromLanes (__m128 f) noexcept
 {
     frame_t r;
     const double low = _mm_cvtsd_f64 (_mm_castps_pd (f));
-    std::memcpy (&r, &low, sizeof r);
+    std::memcpy (static_cast<void*> (&r), &low, sizeof r);
     return r;
 }
 

@@ -61,7 +61,9 @@ void RunAgainstTheModulators (const double (&sinePhase)[4], const double (&triPh
             }
         }
         if (Three)
+        {
             ASSERT_TRUE (SameBits (got[3], got[2])) << what << " step " << i;
+        }
     }
 }
 

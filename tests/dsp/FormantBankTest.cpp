@@ -15,12 +15,6 @@ constexpr double kHi[8] { 559, 671, 1014, 1208, 1503, 1841, 3718, 4575 };
 
 double FilterHz (int k, double position) { return kLo[k] * std::pow (kHi[k] / kLo[k], position); }
 
-// A path's two filters share a position; its formant sits between their centres.
-double PathCentre (int path, double position)
-{
-    return std::sqrt (FilterHz (2 * path, position) * FilterHz (2 * path + 1, position));
-}
-
 struct controls_t
 {
     float mix;
@@ -228,7 +222,9 @@ TEST (FormantBank, LowRatesFallBackToHalfGain)
             const auto& s = bank->filters[(size_t) k].sets[(size_t) i];
             EXPECT_EQ (above, 0 == std::memcmp (&s, &kBandpassFallback, sizeof s)) << "filter " << k << " set " << i;
             if (above)
+            {
                 EXPECT_GE (k, 6);
+            }
         }
     EXPECT_EQ (0, std::memcmp (&bank->filters[7].sets[15], &kBandpassFallback, sizeof kBandpassFallback));
 

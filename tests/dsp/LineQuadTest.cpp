@@ -46,7 +46,9 @@ void RunAgainstTheLines (double (*speedOf) (int frame, int lane), const char* wh
         if constexpr (! Fade)
             _mm_store_ps (gotPair, stillwater::MoveAndReadPair (pair[0], pair[1], quad, s01));
         if (Three)
+        {
             ASSERT_TRUE (SameBits (got[3], got[2])) << what << " frame " << i;
+        }
         for (int k = 0; k < count; ++k)
         {
             seed = seed * 1664525u + 1013904223u;

@@ -222,7 +222,7 @@ TEST (OptoPhaser, OverdriveSaturatesTheInput)
     // and with overdrive a loud input comes out relatively quieter than a soft one.
     const auto rms = [] (bool od, float level) {
         OptoPhaser p = Settled (88200, 0.5f, 0.3f, 0.0f, 1.0f, 0.5f, od);
-        draw_t sig { 3 }, noise;
+        draw_t noise;
         double sumOut = 0.0;
         std::vector<float> out;
         for (int i = 0; i < 88200; ++i)
@@ -412,9 +412,13 @@ TEST (OptoPhaser, NonFiniteValuesDoNotLatch)
                         row.inject (p, l, r);
                     p.Tick (l, r, 1.0f, noise.Next(), i % 64 == 63);
                     if (i > inject)
+                    {
                         ASSERT_TRUE (std::isfinite (l) && std::isfinite (r)) << "frame " << i;
+                    }
                     if (i > inject + row.recover)
+                    {
                         ASSERT_LT (std::fabs (l), 8.0f) << "frame " << i;
+                    }
                 }
                 for (float v : p.DisplayValues())
                     EXPECT_TRUE (std::isfinite (v));

@@ -99,7 +99,7 @@ TEST (ReverbEngine, ModulatedLinesKeepTheirDelayAtEveryRate)
     for (uint64_t rate : { 22050u, 44100u, 96000u, 176400u, 384000u })
     {
         auto e = std::make_unique<ReverbEngine> (rate);
-        struct probe_t { stillwater::EnsDelayLine* line; stillwater::EnsModulator* mod; double lo, hi; double nominal; };
+        struct probe_t { stillwater::EnsDelayLine* line; stillwater::EnsModulator* mod; double lo = 0.0, hi = 0.0; double nominal = 0.0; };
         auto& sh = e->shimmer;
         // Echo lines 8 and 11 follow the first shimmer modulator, 9 and 10 the second.
         std::vector<probe_t> probes = {

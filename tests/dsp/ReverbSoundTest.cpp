@@ -141,7 +141,9 @@ TEST (ReverbSound, ExtremeSettingsStayBoundedAndDecayToSilence)
             }
             ASSERT_TRUE (std::isfinite (windowPeak)) << r.name;
             if (windowPeak > 1e-9f)
+            {
                 ASSERT_LT (windowPeak, before) << r.name << ": not decaying at second " << seconds;
+            }
             if (windowPeak < 1e-10f && ! e->HasTail())
                 break;
         }

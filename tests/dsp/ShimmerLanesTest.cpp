@@ -127,7 +127,9 @@ TEST (ShimmerLanes, MatchTheLineByLineNetworkBitForBit)
         }
         // The run did pass the fade: the doubled-speed reader met its write head.
         if (r.depth == 0.0)
+        {
             EXPECT_GT (crossings, 0) << r.rate;
+        }
         EXPECT_TRUE (std::isfinite (last.left) && std::isfinite (last.right)) << r.rate;
     }
 }

@@ -61,8 +61,8 @@ TEST_F (AboutPageTest, CreditsNameWhatThisBuildContains)
                                 "SIL OPEN FONT LICENSE Version 1.1", "5) The Font Software, modified or unmodified" })
         EXPECT_NE (c.find (needle), std::string::npos) << needle;
     EXPECT_EQ (c.find ("JUCE 8"), std::string::npos);
-    for (unsigned char ch : c)
-        EXPECT_LT (ch, 128u);
+    for (char ch : c)
+        EXPECT_LT (static_cast<unsigned char> (ch), 128u);
     // The full licence text closes the credits.
     EXPECT_NE (c.rfind ("OTHER DEALINGS IN THE FONT SOFTWARE."), std::string::npos);
     EXPECT_GT (c.rfind ("OTHER DEALINGS IN THE FONT SOFTWARE."), c.size() - 60);

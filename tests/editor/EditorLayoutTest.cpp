@@ -153,5 +153,7 @@ TEST (UiScaleLookups, TableRectanglesScaleAndUnknownNamesAreEmpty)
     const float scale = stillwater::GetDisplayScale();
     EXPECT_GT (scale, 0.0f);
     if (! filigree::test::HasDisplay())
+    {
         EXPECT_EQ (scale, 1.0f);
+    }
 }

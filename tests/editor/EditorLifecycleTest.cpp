@@ -91,7 +91,9 @@ TEST (EditorLifecycle, OpenGLOnlyForRendererTwoAndOnlyWhereItCanRun)
         auto& editor = rig.Open();
         ASSERT_EQ (editor.openGLContext != nullptr, c.context) << c.renderer << " " << c.available;
         if (c.context)
+        {
             EXPECT_EQ (editor.openGLContext->getTargetComponent(), &editor);
+        }
         // Drawn either way.
         const auto snapshot = editor.createComponentSnapshot (editor.getLocalBounds());
         EXPECT_EQ (snapshot.getPixelAt (4, 4), juce::Colour (0xff202020));

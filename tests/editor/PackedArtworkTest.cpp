@@ -78,7 +78,9 @@ TEST (PackedArtwork, WindowsAreClearStripsOpaqueLabelBandFree)
             for (const auto& kv : stillwater::ScreenLayout)
                 inWindow = inWindow || (kv.second.area * k).contains (juce::Point<float> ((float) x, (float) y));
             if (! inWindow)
+            {
                 ASSERT_EQ (ui.getPixelAt (x, y).getAlpha(), 255) << x << "," << y;
+            }
         }
 
     for (const auto& [id, knob] : stillwater::KnobLayout)
@@ -104,7 +106,9 @@ TEST (PackedArtwork, WindowsAreClearStripsOpaqueLabelBandFree)
             const int a = logo.getPixelAt (x, y).getAlpha();
             opaque += a > 128;
             if (y < static_cast<int> (26 * k) && x > static_cast<int> (100 * k))
+            {
                 ASSERT_EQ (a, 0) << x << "," << y;
+            }
         }
     EXPECT_GT (opaque, logo.getWidth() * logo.getHeight() / 10);
     EXPECT_EQ (errors.Get(), 0);

@@ -61,7 +61,9 @@ TEST (ReverbScreen, MarksMainSquareAndEchoesBySize)
         const auto p = LayOutReverb (Cache (k.mix, k.size, k.shape, k.percussive), kArea, false);
         EXPECT_EQ (p.marksOn, k.marks);
         if (k.marks)
+        {
             EXPECT_NEAR (p.fade, k.fade, 1e-5f);
+        }
         EXPECT_NEAR (p.squares[0].opacity, k.mainOpacity, 1e-5f);
         EXPECT_EQ (p.echoCount, k.echoes);
     }

@@ -39,7 +39,9 @@ TEST (Smoothing, HalfLifeIsTheTimeConstantAtEveryRate)
         EXPECT_GE (quarterAt, 2 * steps8);
         EXPECT_LE (quarterAt, 2 * steps8 + 1.0);
         if (rate == 88200)
+        {
             EXPECT_EQ (halfAt, 177);
+        }
         EXPECT_GT (s.chorus_halo, 8.0f * 0.9f); // 4 ms half-life: further along
         EXPECT_EQ (s.reverb_mix, 0.0f);        // left to the reverb stage
     }

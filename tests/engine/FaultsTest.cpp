@@ -133,7 +133,9 @@ TEST (Faults, ResourcesVanishingBetweenInstancesLeaveTheRunningOneAlone)
         const auto newOne = ProcessBlocks (*later, 8);
         EXPECT_TRUE (newOne.finite);
         if (! c.removeFolder)
+        {
             EXPECT_GT (newOne.lastPeak, 1e-3f);
+        }
         later.reset();
 
         const auto running = ProcessBlocks (*rig.p, 8);

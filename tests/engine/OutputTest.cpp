@@ -66,7 +66,9 @@ TEST (Automute, ThresholdIsExclusiveAndTripsSilenceTheBlockAndAfter)
         EXPECT_EQ (rig.p->errors.Get(), c.trips ? 6 : 0);
         EXPECT_EQ (NotSilent (out[0]), ! c.trips);
         if (! c.trips)
+        {
             EXPECT_EQ (out[0][10], c.peak);
+        }
         out = rig.Run ({ std::vector<float> (64, 0.25f), std::vector<float> (64, 0.25f) }, { 64 });
         EXPECT_EQ (NotSilent (out[0]), ! c.trips);
     }
@@ -114,8 +116,10 @@ TEST (ChannelLayout, OnlyOneToOneOneToTwoAndTwoToTwoAreProcessed)
         for (const auto& ch : out)
             EXPECT_EQ (NotSilent (ch), c.ok);
         if (c.ok && c.out == 2) // with one input both outputs carry it
+        {
             for (size_t i = 0; i < in.size(); ++i)
                 ASSERT_EQ (out[0][i], out[1][i]) << i;
+        }
     }
 }
 

@@ -72,7 +72,9 @@ TEST (DownloadTls, ServerWithATestCaIsRefused)
 
     // The server itself is fine for a client that trusts the test CA.
     if (juce::File ("/usr/bin/curl").existsAsFile())
+    {
         EXPECT_TRUE (RunInFolder ("/usr/bin/curl -sS --max-time 5 --cacert ca.pem -o /dev/null " + juce::String (address), folder));
+    }
 
     const auto result = stillwater::Download (address, 3000, 64 * 1024);
     EXPECT_FALSE (result.ok);

@@ -82,7 +82,9 @@ TEST (PresetBank, UnusableFilesLeaveOnlyDefault)
     {
         const auto file = folder.getChildFile ("case" + juce::String (n++) + ".presets");
         if (c.text != nullptr)
+        {
             ASSERT_TRUE (file.replaceWithText (c.text));
+        }
         PresetBank bank;
         bank.Load (file);
         ExpectOnlyDefault (bank, c.label);
@@ -208,7 +210,9 @@ TEST (PresetBank, FactoryPresetsAreNamedCategorisedAndAudible)
                 if (id == mix && param->getDoubleAttribute ("value") > 0.0)
                     anyMix = true;
             if (id == "bypass")
+            {
                 EXPECT_EQ (param->getDoubleAttribute ("value"), 0.0);
+            }
         }
         EXPECT_EQ (ids.size(), 23u);
         EXPECT_TRUE (anyMix) << "no effect mixed in";

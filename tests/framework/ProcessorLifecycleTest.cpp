@@ -265,7 +265,9 @@ TEST_F (ProcessorLifecycle, UnusableDataFolderGivesCode5AndNoLogFile)
     }
     EXPECT_EQ (home.ConfigBase().getChildFile ("stillwater").loadFileAsString(), "in the way");
     if (! rootLogExisted)
+    {
         EXPECT_FALSE (rootLog.exists());
+    }
 }
 
 TEST_F (ProcessorLifecycle, MissingDataAndResourceFoldersLeaveCode4)

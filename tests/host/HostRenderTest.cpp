@@ -45,7 +45,9 @@ TEST (HostRender, LayoutsRatesAndBlockPlansGiveFiniteAudibleOutput)
                 ExpectAudible (run, layout.outputs);
                 EXPECT_EQ (run.Number ("render.frames"), std::round (std::stod (rate) * 0.5));
                 if (std::string (plan).rfind ("random", 0) == 0)
+                {
                     EXPECT_GE (run.Number ("render.zero_blocks"), 1.0);
+                }
             }
 }
 
