@@ -72,13 +72,21 @@ endfunction()
 # Resource files that the install command puts into the resource folder.
 set(FILIGREE_RESOURCE_FILES "" CACHE INTERNAL "")
 
-# The maker's download server for the update descriptor. Fixed at build time
-# and always https: the plug-in has no other way to change it.
-set(FILIGREE_UPDATE_BASE_URL "https://www.stillwater-audio.invalid" CACHE STRING
-  "Base address of the update descriptor (https only)")
+# The maker's address: the base of the update descriptor and of the help,
+# download and news pages. Fixed at build time and always https: the plug-in
+# has no other way to change it. The default is a placeholder that resolves
+# nowhere. Only the two sources that build addresses get it, so a new address
+# recompiles two files, not the tree.
+set(FILIGREE_PLACEHOLDER_BASE_URL "https://www.stillwater-audio.invalid")
+set(FILIGREE_UPDATE_BASE_URL "${FILIGREE_PLACEHOLDER_BASE_URL}" CACHE STRING
+  "Base address of the maker's update server and web pages (https only)")
 if(NOT FILIGREE_UPDATE_BASE_URL MATCHES "^https://[A-Za-z0-9.-]+(:[0-9]+)?(/[A-Za-z0-9._~/-]*)?$")
   message(FATAL_ERROR "FILIGREE_UPDATE_BASE_URL must be an https:// address, got '${FILIGREE_UPDATE_BASE_URL}'")
 endif()
 string(REGEX REPLACE "/+$" "" _filigree_update_base "${FILIGREE_UPDATE_BASE_URL}")
-set_source_files_properties(${CMAKE_SOURCE_DIR}/framework/UpdateCheck.cpp PROPERTIES
+message(STATUS "filigree maker address: ${_filigree_update_base}")
+set(FILIGREE_ADDRESS_SOURCES
+  ${CMAKE_SOURCE_DIR}/framework/UpdateCheck.cpp
+  ${CMAKE_SOURCE_DIR}/editor/WebPages.cpp)
+set_source_files_properties(${FILIGREE_ADDRESS_SOURCES} PROPERTIES
   COMPILE_DEFINITIONS "FILIGREE_UPDATE_BASE_URL=\"${_filigree_update_base}\"")

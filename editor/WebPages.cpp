@@ -6,9 +6,20 @@
 #include <fmt/format.h>
 
 #include <cstring>
+#include <string_view>
+
+#ifndef FILIGREE_UPDATE_BASE_URL
+#error "FILIGREE_UPDATE_BASE_URL must be set by the build"
+#endif
 
 namespace stillwater
 {
+namespace
+{
+constexpr std::string_view kMakerWebsite = FILIGREE_UPDATE_BASE_URL;
+static_assert (kMakerWebsite.substr (0, 8) == "https://", "the maker's pages must be opened over https");
+} // namespace
+
 PageOpener page_opener = [] (const std::string& address) {
     // The result is ignored: a missing browser is nothing the user can fix here.
     juce::URL (juce::String (address)).launchInDefaultBrowser();
@@ -30,7 +41,7 @@ std::string WebPageAddress (WebPage page)
         pattern = "/plugins/{}/download/?v={}";
     else if (page == WebPage::news)
         pattern = "/plugins/{}/#news?v={}";
-    return kMakerWebsite + fmt::format (fmt::runtime (pattern), kProductId, AddressBuildId());
+    return std::string (kMakerWebsite) + fmt::format (fmt::runtime (pattern), kProductId, AddressBuildId());
 }
 
 void OpenWebPage (WebPage page)

@@ -1,14 +1,13 @@
 #pragma once
 // The maker's web pages that the editor opens: help, download and news. Every
-// address is made of constants and the build identifier only; nothing read
-// from the network ever becomes part of one.
+// address is made of the build's maker address (FILIGREE_UPDATE_BASE_URL, the
+// same base as the update check's), constants and the build identifier only;
+// nothing read from the network ever becomes part of one.
 #include <functional>
 #include <string>
 
 namespace stillwater
 {
-inline constexpr const char* kMakerWebsite = "https://www.stillwater-audio.invalid";
-
 enum class WebPage
 {
     help,

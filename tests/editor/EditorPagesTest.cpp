@@ -81,7 +81,7 @@ TEST (EditorPages, HelpBypassAndClearingErrors)
         filigree::test::RecordedOpener opener;
         editor.OnTileClicked (stillwater::kTileHelp);
         ASSERT_EQ (opener.addresses.size(), 1u);
-        EXPECT_EQ (opener.addresses[0], "https://www.stillwater-audio.invalid/plugins/filigree/help/?v="
+        EXPECT_EQ (opener.addresses[0], FILIGREE_CONFIGURED_BASE_URL "/plugins/filigree/help/?v="
                                             + std::string (stillwater::kBuildId));
     }
 
@@ -122,7 +122,7 @@ TEST (EditorPages, StatusLineHoverTextsAndTheNewsLink)
     editor.mouseUp (filigree::test::MouseAt (editor, { 3.0f, 3.0f })); // elsewhere: nothing
     processor.remoteStatus = { stillwater::kRemoteNewVersion, "Update available.\nClick to download: v1.2.3" };
     editor.mouseUp (filigree::test::MouseAt (label, { 3.0f, 3.0f }));
-    const std::string base = "https://www.stillwater-audio.invalid/plugins/filigree/";
+    const std::string base = FILIGREE_CONFIGURED_BASE_URL "/plugins/filigree/";
     const std::string id = stillwater::kBuildId;
     EXPECT_EQ (opener.addresses, (std::vector<std::string> { base + "#news?v=" + id, base + "download/?v=" + id }));
 }

@@ -122,7 +122,7 @@ TEST (StatusLink, OpensTheMatchingPageBuiltFromConstantsOnly)
     // Whatever the descriptor said never reaches the address.
     stillwater::OpenStatusLink ({ stillwater::kRemoteNews, "\"; rm -rf / ; https://evil.invalid" });
 
-    const std::string base = "https://www.stillwater-audio.invalid/plugins/filigree/";
+    const std::string base = FILIGREE_CONFIGURED_BASE_URL "/plugins/filigree/";
     ASSERT_EQ (opener.addresses.size(), 3u);
     EXPECT_EQ (opener.addresses[0], base + "#news?v=" + id);
     EXPECT_EQ (opener.addresses[1], base + "download/?v=" + id);

@@ -61,7 +61,8 @@ TEST_F (TileActionsTest, HelpTileOpensTheHelpPage)
     filigree::test::RecordedOpener opener;
     Act (stillwater::kTileHelp);
     ASSERT_EQ (opener.addresses.size(), 1u);
-    EXPECT_EQ (opener.addresses[0], std::string ("https://www.stillwater-audio.invalid/plugins/filigree/help/?v=")
+    // Built on the configured maker address, the same one the update check uses.
+    EXPECT_EQ (opener.addresses[0], std::string (FILIGREE_CONFIGURED_BASE_URL "/plugins/filigree/help/?v=")
                                         + stillwater::AddressBuildId());
 }
 

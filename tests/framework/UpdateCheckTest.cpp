@@ -92,7 +92,7 @@ protected:
 TEST_F (UpdateCheck, DescriptorAddressIsFixedHttps)
 {
     const auto address = RemoteDescriptorAddress();
-    EXPECT_EQ (address.rfind ("https://", 0), 0u) << address;
+    EXPECT_EQ (address.rfind (FILIGREE_CONFIGURED_BASE_URL "/updates_", 0), 0u) << address;
     const std::string path = "/updates_filigree.xml?v=";
     const auto at = address.find (path);
     ASSERT_NE (at, std::string::npos) << address;
