@@ -376,17 +376,19 @@ __attribute__ ((noinline)) void OptoPhaser::SetStageCoefsInGeneral (const bool m
     };
     const __m128 one = _mm_set1_ps (1.0f);
 
-    // Coefficient j of channel c's four stages: new if it moved, else taken
-    // back out of the stored layouts (j = 6 is inva0).
+    // Coefficient j of channel c's four stages taken back out of the stored
+    // layouts (j = 6 is inva0, which has no set of its own).
+    const auto kept = [this] (int j, int c) {
+        if (j < 4)
+            return LoadHistoryCoef (historyCoefs, j / 2, (j & 1) != 0, c);
+        const __m128 lo = _mm_load_ps (pairCoefs[j - 4]), hi = _mm_load_ps (pairCoefs[j - 4] + 4);
+        return c == 0 ? _mm_shuffle_ps (lo, hi, _MM_SHUFFLE (2, 0, 2, 0))
+                      : _mm_shuffle_ps (lo, hi, _MM_SHUFFLE (3, 1, 3, 1));
+    };
+    // Coefficient j of channel c: new if the channel moved, else kept.
     const auto channel = [&] (int j, int c) {
         if (! moved[c])
-        {
-            if (j < 4)
-                return LoadHistoryCoef (historyCoefs, j / 2, (j & 1) != 0, c);
-            const __m128 lo = _mm_load_ps (pairCoefs[j - 4]), hi = _mm_load_ps (pairCoefs[j - 4] + 4);
-            return c == 0 ? _mm_shuffle_ps (lo, hi, _MM_SHUFFLE (2, 0, 2, 0))
-                          : _mm_shuffle_ps (lo, hi, _MM_SHUFFLE (3, 1, 3, 1));
-        }
+            return kept (j, c);
         const __m128 s0 = _mm_load_ps (stageSets[j][k[c]]);
         if (exact[c])
             return s0;
@@ -398,8 +400,8 @@ __attribute__ ((noinline)) void OptoPhaser::SetStageCoefsInGeneral (const bool m
         left[j] = channel (j, 0);
         right[j] = channel (j, 1);
     }
-    const __m128 il = moved[0] ? _mm_div_ps (one, left[4]) : channel (6, 0);
-    const __m128 ir = moved[1] ? _mm_div_ps (one, right[4]) : channel (6, 1);
+    const __m128 il = moved[0] ? _mm_div_ps (one, left[4]) : kept (6, 0);
+    const __m128 ir = moved[1] ? _mm_div_ps (one, right[4]) : kept (6, 1);
     StoreHistoryCoefs (historyCoefs, 0, left[0], right[0], left[1], right[1]);
     StoreHistoryCoefs (historyCoefs, 1, left[2], right[2], left[3], right[3]);
     storePair (0, left[4], right[4]);
