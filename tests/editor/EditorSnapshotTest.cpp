@@ -77,22 +77,27 @@ TEST (EditorSnapshot, OpeningAgainDoesNotDarkenTheLabel)
         }
 }
 
-// The picture for the README, from the real artwork.
+// The pictures for the README, from the real artwork: M, and S, the size most
+// screens get.
 TEST (EditorSnapshot, RealArtwork)
 {
     if (! filigree::test::RealPak().existsAsFile())
         GTEST_SKIP() << "no artwork built";
     EditorRig rig (filigree::test::RealPak());
-    auto& editor = rig.Open (2, { 1.0f, 2560.0f, 1600.0f });
-    const auto image = editor.createComponentSnapshot (editor.getLocalBounds());
-    // The screens' windows are clear until the screens draw there; a window shows black.
-    juce::Image shown (juce::Image::RGB, image.getWidth(), image.getHeight(), true);
+    for (const auto& [scaling, name] : { std::make_pair (2, "editor.png"), std::make_pair (1, "editor-s.png") })
     {
-        juce::Graphics g (shown);
-        g.fillAll (juce::Colours::black);
-        g.drawImageAt (image, 0, 0);
+        auto& editor = rig.Open (scaling, { 1.0f, 2560.0f, 1600.0f });
+        const auto image = editor.createComponentSnapshot (editor.getLocalBounds());
+        // The screens' windows are clear until the screens draw there; a window shows black.
+        juce::Image shown (juce::Image::RGB, image.getWidth(), image.getHeight(), true);
+        {
+            juce::Graphics g (shown);
+            g.fillAll (juce::Colours::black);
+            g.drawImageAt (image, 0, 0);
+        }
+        Save (shown, name);
+        EXPECT_EQ (image.getWidth(), scaling == 2 ? 1296 : 648) << name;
+        EXPECT_EQ (image.getPixelAt (image.getWidth() / 2, image.getHeight() / 18).getAlpha(), 255) << name;
     }
-    Save (shown, "editor.png");
     EXPECT_EQ (rig.processor->errors.Get(), 0);
-    EXPECT_EQ (image.getPixelAt (600, 60).getAlpha(), 255);
 }

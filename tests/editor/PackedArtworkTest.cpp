@@ -167,3 +167,102 @@ TEST (PackedArtwork, TestArtIsCodedByFrameAndRegion)
         EXPECT_EQ (errors.Get(), 0);
     }
 }
+
+namespace
+{
+// A run of printed text in "ui": pixels whose brightest channel stands out
+// from the dark panel, split where a gap of more than gap pixels runs through.
+struct ink_t
+{
+    juce::Rectangle<int> box;
+    int solidRows = 0; // rows that some pixel covers (nearly) whole: the capitals' height
+};
+
+std::vector<ink_t> FindInk (const juce::Image& ui, juce::Rectangle<int> area, int gap)
+{
+    constexpr int kInk = 100; // the panel stays below, the printing above
+    const auto level = [&ui] (int x, int y) {
+        const auto c = ui.getPixelAt (x, y);
+        return (int) std::max ({ c.getRed(), c.getGreen(), c.getBlue() });
+    };
+    std::vector<ink_t> runs;
+    int blank = gap + 1;
+    for (int x = area.getX(); x < area.getRight(); ++x)
+    {
+        bool inked = false;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            if (level (x, y) > kInk)
+            {
+                if (! inked && blank > gap)
+                    runs.push_back ({ { x, y, 1, 1 } });
+                inked = true;
+                runs.back().box = runs.back().box.getUnion ({ x, y, 1, 1 });
+            }
+        blank = inked ? 0 : blank + 1;
+    }
+    for (auto& run : runs)
+    {
+        int peak = 0;
+        std::vector<int> rows;
+        for (int y = run.box.getY(); y < run.box.getBottom(); ++y)
+        {
+            int row = 0;
+            for (int x = run.box.getX(); x < run.box.getRight(); ++x)
+                row = std::max (row, level (x, y));
+            rows.push_back (row);
+            peak = std::max (peak, row);
+        }
+        for (int row : rows)
+            run.solidRows += row * 10 >= peak * 9;
+    }
+    return runs;
+}
+
+// Where printing must not go: the dials (their whole circle), the tiles and the screen bezels.
+std::string Collision (juce::Rectangle<int> box, float k)
+{
+    const auto units = box.toFloat() / k;
+    for (const auto& [id, knob] : stillwater::KnobLayout)
+    {
+        const auto nearest = units.getConstrainedPoint (knob.centre);
+        if (nearest.getDistanceFrom (knob.centre) <= knob.radius)
+            return "dial " + id;
+    }
+    for (const auto& [key, tile] : stillwater::TileLayout)
+        if (key != "bg" && units.intersects (tile.area))
+            return "tile " + key;
+    for (const auto& [key, screen] : stillwater::ScreenLayout)
+        if (units.intersects (screen.area.expanded (12.0f)))
+            return "screen " + key;
+    return {};
+}
+} // namespace
+
+// The printed names under the dials and in the header: capitals 7 pixels high
+// or more at S, scaled at M and L, and clear of every dial, tile and screen.
+TEST (PackedArtwork, CaptionsAreTallAndClearOfDialsAndTiles)
+{
+    for (const auto& [resolution, k] : kResolutions)
+    {
+        stillwater::Errors errors;
+        stillwater::Assets set;
+        set.LoadResolution (kPak, resolution, errors);
+        const auto& ui = set.GetImage ("ui", errors);
+        const int capHeight = juce::roundToInt (14.0f * k); // 7 pixels at S
+        const auto check = [&] (const std::string& what, juce::Rectangle<float> area, size_t words) {
+            const auto pixels = (area * k).toNearestInt();
+            const auto runs = FindInk (ui, pixels, juce::roundToInt (20.0f * k));
+            ASSERT_EQ (runs.size(), words) << what << " at k " << k;
+            for (const auto& run : runs)
+            {
+                EXPECT_GE (run.solidRows, capHeight) << what << " at k " << k;
+                EXPECT_TRUE (pixels.reduced (1).contains (run.box)) << what << " runs out of its place at k " << k;
+                EXPECT_EQ (Collision (run.box.expanded (1), k), "") << what << " at k " << k;
+            }
+        };
+        for (const auto& [id, knob] : stillwater::KnobLayout)
+            check (id, { knob.centre.x - 100.0f, knob.centre.y + knob.radius, 200.0f, 44.0f }, 1);
+        check ("header", { 0.0f, 0.0f, 1000.0f, 95.0f }, 2);
+        EXPECT_EQ (errors.Get(), 0);
+    }
+}

@@ -26,6 +26,23 @@ juce::Colour LabelColour (juce::Colour knobColour);
 // The text printed under a dial.
 std::string DialLabel (const std::string& id);
 
+// A line of printed text: anchor is on the baseline, at its left, centre or
+// right by justification; heights and the anchor in design units.
+struct caption_t
+{
+    juce::String text;
+    juce::Font font;
+    float capHeight;
+    float tracking; // extra space between letters, in font heights
+    juce::Point<float> anchor;
+    juce::Justification justification;
+};
+
+// Draws a caption into g (in design units, scaled by k) on the pixel grid.
+void DrawCaption (juce::Graphics& g, const caption_t& caption, float k);
+// The width of its ink, in design units.
+float CaptionWidth (const caption_t& caption, float k);
+
 // The whole panel without dials, screen windows still filled.
 juce::Image DrawPanel (float k);
 // Makes the inside of the three screen windows transparent.

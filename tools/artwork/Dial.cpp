@@ -1,5 +1,6 @@
-// The dials: a cap with a skirt and a pointer, and a lit value ring in the
-// section colour, drawn into strips of 81 frames over their panel patch.
+// The dials: a knurled cap with a pointer and a lit value ring in the section
+// colour, drawn into strips of 81 frames over their panel patch. The cap is
+// where the editor prints the hovered value, so it is light under black text.
 #include "tools/artwork/Art.h"
 
 namespace artwork
@@ -51,9 +52,36 @@ void DrawValueRing (juce::Graphics& g, const std::string& id, float r, float p, 
     StrokeArc (g, ring, from, angle, width);
 }
 
-void DrawCap (juce::Graphics& g, float r, float angle, juce::Colour accent)
+// The dial prints its hovered value in black, or in white when its colour is
+// dark (the same rule as the editor's dial): the cap under the text is light
+// alloy for black text and dark anodised for white text.
+bool WhiteValueText (juce::Colour tableColour)
 {
-    const float cap = 0.69f * r;
+    const auto lift = [] (juce::uint8 v) { return static_cast<int> (255.0f - (255.0f - static_cast<float> (v)) * 0.8333333f); };
+    const int m = std::max ({ lift (tableColour.getRed()), lift (tableColour.getGreen()), lift (tableColour.getBlue()) });
+    return m < 128;
+}
+
+struct cap_colours_t
+{
+    juce::Colour skirtTop, skirtBottom, faceTop, faceBottom, notch, pointer;
+};
+
+cap_colours_t CapColours (const stillwater::knob_def_t& knob, juce::Colour accent)
+{
+    const auto section = knob.colour.withAlpha (1.0f);
+    if (WhiteValueText (knob.colour))
+        return { section.withLightness (0.22f), section.withLightness (0.07f), section.withLightness (0.2f),
+                 section.withLightness (0.12f), juce::Colours::black.withAlpha (0.45f), accent };
+    // A hint of the section colour in the alloy; the pointer in its deep shade.
+    const auto tint = [section] (juce::uint32 argb, float amount) { return juce::Colour (argb).interpolatedWith (section, amount); };
+    return { tint (0xffb9bcc1, 0.14f), tint (0xff74777d, 0.14f), tint (0xffdcdee2, 0.12f), tint (0xffa4a7ad, 0.12f),
+             juce::Colours::black.withAlpha (0.22f), section.withSaturation (std::min (1.0f, section.getSaturation() * 1.2f)).withLightness (0.3f) };
+}
+
+void DrawCap (juce::Graphics& g, float r, float angle, const cap_colours_t& c)
+{
+    const float cap = 0.73f * r;
 
     // Soft shadow below the cap.
     for (int i = 4; i >= 1; --i)
@@ -64,28 +92,27 @@ void DrawCap (juce::Graphics& g, float r, float angle, juce::Colour accent)
     }
 
     // Skirt with grip notches that turn with the dial.
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff55585e), 0.0f, -cap, juce::Colour (0xff1b1c1f), 0.0f, cap, false));
+    g.setGradientFill (juce::ColourGradient (c.skirtTop, 0.0f, -cap, c.skirtBottom, 0.0f, cap, false));
     g.fillEllipse (-cap, -cap, 2.0f * cap, 2.0f * cap);
     const int notches = r >= 48.0f ? 36 : 24;
     for (int i = 0; i < notches; ++i)
     {
         const float a = angle + 2.0f * kPi * static_cast<float> (i) / static_cast<float> (notches);
         const auto outer = juce::Point<float>().getPointOnCircumference (cap * 0.985f, a);
-        const auto inner = juce::Point<float>().getPointOnCircumference (cap * 0.86f, a);
-        g.setColour (juce::Colours::black.withAlpha (0.38f));
+        const auto inner = juce::Point<float>().getPointOnCircumference (cap * 0.88f, a);
+        g.setColour (c.notch);
         g.drawLine ({ inner, outer }, std::max (0.9f, 0.028f * r));
     }
-    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.28f), 0.0f, -cap,
-                                             juce::Colours::white.withAlpha (0.0f), 0.0f, 0.0f, false));
+    g.setColour (juce::Colours::black.withAlpha (0.45f));
     g.drawEllipse (-cap + 0.5f, -cap + 0.5f, 2.0f * cap - 1.0f, 2.0f * cap - 1.0f, 1.0f);
 
-    // Top face, a touch lighter, with a sheen toward the light.
-    const float face = 0.83f * cap;
-    g.setColour (juce::Colours::black.withAlpha (0.5f));
+    // Top face with a sheen toward the light.
+    const float face = 0.86f * cap;
+    g.setColour (juce::Colours::black.withAlpha (0.3f));
     g.drawEllipse (-face, -face, 2.0f * face, 2.0f * face, std::max (1.0f, 0.02f * r));
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff4d5056), 0.0f, -face, juce::Colour (0xff2a2c30), 0.0f, face, false));
+    g.setGradientFill (juce::ColourGradient (c.faceTop, 0.0f, -face, c.faceBottom, 0.0f, face, false));
     g.fillEllipse (-face, -face, 2.0f * face, 2.0f * face);
-    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.10f), -0.3f * face, -0.55f * face,
+    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.18f), -0.3f * face, -0.55f * face,
                                              juce::Colours::white.withAlpha (0.0f), 0.2f * face, 0.4f * face, true));
     g.fillEllipse (-face, -face, 2.0f * face, 2.0f * face);
 
@@ -93,12 +120,10 @@ void DrawCap (juce::Graphics& g, float r, float angle, juce::Colour accent)
     const auto tip = juce::Point<float>().getPointOnCircumference (face * 0.9f, angle);
     const auto base = juce::Point<float>().getPointOnCircumference (face * 0.35f, angle);
     const float w = std::max (1.6f, 0.075f * r);
-    g.setColour (juce::Colours::black.withAlpha (0.5f));
-    g.drawLine ({ base.translated (0.0f, 0.03f * r), tip.translated (0.0f, 0.03f * r) }, w * 1.3f);
     juce::Path pointer;
     pointer.startNewSubPath (base);
     pointer.lineTo (tip);
-    g.setColour (accent);
+    g.setColour (c.pointer);
     g.strokePath (pointer, juce::PathStrokeType (w, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
 } // namespace
@@ -107,7 +132,7 @@ void DrawDial (juce::Graphics& g, const std::string& id, const stillwater::knob_
 {
     const auto accent = LabelColour (knob.colour);
     DrawValueRing (g, id, knob.radius, p, accent);
-    DrawCap (g, knob.radius, kSweepStart + kSweep * p, accent);
+    DrawCap (g, knob.radius, kSweepStart + kSweep * p, CapColours (knob, accent));
 }
 
 juce::Image DrawStrip (const juce::Image& panel, const std::string& id, const stillwater::knob_def_t& knob, float k)

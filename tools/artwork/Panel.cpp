@@ -15,6 +15,13 @@ constexpr float kPi = juce::MathConstants<float>::pi;
 constexpr float kSweepStart = -0.75f * kPi; // dial minimum, clockwise from 12 o'clock
 constexpr float kSweep = 1.5f * kPi;
 
+// Cap heights of the printed text, in design units: at S (half a pixel per
+// unit) no capital is less than 7 pixels high.
+constexpr float kCaptionCap = 14.0f;
+constexpr float kBigCaptionCap = 16.0f;
+constexpr float kMakerCap = 16.0f;
+constexpr float kHeaderBaseline = 56.0f;
+
 juce::Point<float> Polar (juce::Point<float> c, float radius, float angle)
 {
     return c.getPointOnCircumference (radius, angle);
@@ -87,7 +94,7 @@ void DrawHelpIcon (juce::Graphics& g, juce::Point<float> c)
     g.drawText ("?", Rectangle<float> (c.x - 20.0f, c.y - 17.0f, 40.0f, 34.0f), juce::Justification::centred, false);
 }
 
-void DrawHeader (juce::Graphics& g)
+void DrawHeader (juce::Graphics& g, float k)
 {
     g.setGradientFill (juce::ColourGradient (Colour (0xff1c1d20), 0, 0, Colour (0xff27282c), 0, 96, false));
     g.fillRect (0.0f, 0.0f, stillwater::kDesignWidth, 96.0f);
@@ -96,18 +103,15 @@ void DrawHeader (juce::Graphics& g)
     g.setColour (juce::Colours::white.withAlpha (0.07f));
     g.fillRect (0.0f, 96.0f, stillwater::kDesignWidth, 1.0f);
 
-    auto maker = stillwater::OnestBoldFont.withHeight (22.0f);
-    maker.setExtraKerningFactor (0.18f);
-    g.setFont (maker);
-    g.setColour (palette::engraving.withAlpha (0.62f));
-    g.drawText ("STILLWATER", Rectangle<float> (28.0f, 30.0f, 300.0f, 36.0f), juce::Justification::centredLeft, false);
+    // Maker and kind share one baseline; the rule between them spans the capitals.
+    const caption_t maker { "STILLWATER", stillwater::OnestBoldFont, kMakerCap, 0.18f, { 28.0f, kHeaderBaseline }, juce::Justification::left };
+    g.setColour (palette::engraving.withAlpha (0.7f));
+    DrawCaption (g, maker, k);
+    const float rule = std::round ((28.0f + CaptionWidth (maker, k) + 16.0f) * k) / k; // on a pixel column
     g.setColour (palette::engraving.withAlpha (0.25f));
-    g.fillRect (196.0f, 40.0f, 1.0f, 16.0f);
-    auto kind = stillwater::OnestRegularFont.withHeight (17.0f);
-    kind.setExtraKerningFactor (0.1f);
-    g.setFont (kind);
-    g.setColour (palette::engraving.withAlpha (0.45f));
-    g.drawText ("modulation multi-effect", Rectangle<float> (212.0f, 30.0f, 320.0f, 36.0f), juce::Justification::centredLeft, false);
+    g.fillRect (rule, kHeaderBaseline - kMakerCap, std::max (1.0f, 1.0f / k), kMakerCap);
+    g.setColour (palette::engraving.withAlpha (0.55f));
+    DrawCaption (g, { "modulation multi-effect", stillwater::OnestBoldFont, kCaptionCap, 0.06f, { rule + 16.0f, kHeaderBaseline }, juce::Justification::left }, k);
 
     for (const auto& [key, tile] : stillwater::TileLayout)
     {
@@ -164,7 +168,7 @@ void DrawDividers (juce::Graphics& g)
     }
 }
 
-void DrawDialSeat (juce::Graphics& g, const std::string& id, const stillwater::knob_def_t& knob)
+void DrawDialSeat (juce::Graphics& g, const std::string& id, const stillwater::knob_def_t& knob, float k)
 {
     const auto c = knob.centre;
     const float r = knob.radius;
@@ -207,12 +211,10 @@ void DrawDialSeat (juce::Graphics& g, const std::string& id, const stillwater::k
         }
     }
 
-    // The printed name.
-    auto font = stillwater::OnestBoldFont.withHeight (r >= 60.0f ? 19.0f : 16.0f);
-    font.setExtraKerningFactor (0.14f);
-    g.setFont (font);
+    // The printed name, a little below the dial's square so that it clears the ring at every size.
+    const float cap = r >= 60.0f ? kBigCaptionCap : kCaptionCap;
     g.setColour (accent);
-    g.drawText (DialLabel (id), Rectangle<float> (c.x - 90.0f, c.y + r + 5.0f, 180.0f, 22.0f), juce::Justification::centred, false);
+    DrawCaption (g, { DialLabel (id), stillwater::OnestBoldFont, cap, 0.12f, { c.x, c.y + r + 10.0f + cap }, juce::Justification::horizontallyCentred }, k);
 }
 
 void DrawStatusWindow (juce::Graphics& g)
@@ -277,11 +279,11 @@ juce::Image DrawPanel (float k)
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (k));
     DrawBase (g);
-    DrawHeader (g);
+    DrawHeader (g, k);
     DrawScreenBezels (g);
     DrawDividers (g);
     for (const auto& [id, knob] : stillwater::KnobLayout)
-        DrawDialSeat (g, id, knob);
+        DrawDialSeat (g, id, knob, k);
     DrawStatusWindow (g);
     DrawBuildLabelBand (g);
     return image;
