@@ -57,6 +57,8 @@ target_link_libraries(filigree
   PRIVATE
     filigree_warnings
     ${FILIGREE_JUCE_MODULES}
+    # The update check's download talks to libcurl itself.
+    juce::pkgconfig_JUCE_CURL_LINUX_DEPS
   PUBLIC
     fmt::fmt)
 

@@ -120,7 +120,7 @@ Processor::~Processor()
             shared_jpg_assets.names.clear();
         }
     }
-    // Waits for a running check (bounded by the download's time-out), outside instance_mutex.
+    // Cancels a running check and joins its thread, outside instance_mutex.
     if (last)
         ReleaseRemoteStatus();
     // Every destruction, whoever installed the current logger: the remaining

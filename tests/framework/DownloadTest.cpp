@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 #include <chrono>
+#include <future>
+#include <thread>
 
 using filigree::test::LoopbackServer;
 using stillwater::Download;
+using stillwater::DownloadCancel;
 
 namespace
 {
@@ -26,6 +29,31 @@ double SecondsFor (const std::function<void()>& f)
     const auto start = std::chrono::steady_clock::now();
     f();
     return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+}
+
+bool WaitForConnection (const LoopbackServer& server)
+{
+    for (int i = 0; i < 200 && server.Accepted() == 0; ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    return server.Accepted() > 0;
+}
+
+// A download with the update check's limits on another thread, cancelled
+// `after` it started: the seconds from the cancel to its end.
+double SecondsToEndAfterCancel (const std::string& url, std::chrono::microseconds after,
+                                stillwater::download_result_t& result, const LoopbackServer* waitForConnection = nullptr)
+{
+    DownloadCancel cancel;
+    auto running = std::async (std::launch::async, [&] { return Download (url, 3000, kCap, &cancel); });
+    if (waitForConnection != nullptr)
+    {
+        EXPECT_TRUE (WaitForConnection (*waitForConnection));
+    }
+    std::this_thread::sleep_for (after);
+    return SecondsFor ([&] {
+        cancel.Cancel();
+        result = running.get();
+    });
 }
 } // namespace
 
@@ -131,7 +159,67 @@ TEST (Download, NothingListeningFailsAtOnce)
     EXPECT_LT (seconds, 1.5);
 }
 
-TEST (Download, EmptyAddressFails)
+TEST (Download, EmptyAddressOrNoTimeFails)
 {
     EXPECT_FALSE (Download ("", 1000, kCap).ok);
+    // To curl a time-out of 0 would mean none at all.
+    LoopbackServer server (LoopbackServer::Stall, 1);
+    stillwater::download_result_t result;
+    EXPECT_LT (SecondsFor ([&] { result = Download (server.Url ("/"), 0, kCap); }), 0.5);
+    EXPECT_FALSE (result.ok);
+}
+
+TEST (Download, CancelEndsAStalledTransferAtOnce)
+{
+    struct StalledCase
+    {
+        const char* name;
+        LoopbackServer::Handler handler;
+        bool https; // a TLS client sends no request the server could read
+    };
+    const std::vector<StalledCase> cases = {
+        { "https, accepts and never answers", LoopbackServer::Stall, true },
+        { "https, trickles a handshake a byte a second", LoopbackServer::TrickleHandshake, true },
+        { "http, trickles a body", LoopbackServer::Trickle, false },
+    };
+    for (const auto& c : cases)
+    {
+        LoopbackServer server (c.handler, 1, ! c.https);
+        const auto url = c.https ? server.HttpsUrl ("/updates_filigree.xml") : server.Url ("/updates_filigree.xml");
+        stillwater::download_result_t result;
+        // Well inside the transfer: connected, and waiting in curl's poll.
+        const double seconds = SecondsToEndAfterCancel (url, std::chrono::milliseconds (300), result, &server);
+        EXPECT_LT (seconds, 0.2) << c.name;
+        EXPECT_FALSE (result.ok) << c.name;
+        EXPECT_TRUE (result.body.empty()) << c.name;
+    }
+}
+
+TEST (Download, CancelBeforeTheStartConnectsNowhere)
+{
+    LoopbackServer server (LoopbackServer::Stall, 1, false);
+    DownloadCancel cancel;
+    cancel.Cancel();
+    stillwater::download_result_t result;
+    EXPECT_LT (SecondsFor ([&] { result = Download (server.HttpsUrl ("/"), 3000, kCap, &cancel); }), 0.2);
+    EXPECT_FALSE (result.ok);
+    std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    EXPECT_EQ (server.Accepted(), 0);
+}
+
+TEST (Download, CancelAtAnyMomentOfTheStartIsNeverLost)
+{
+    // A port that listens but never accepts: every transfer stalls in its
+    // connection or handshake, so only the cancel ends it.
+    LoopbackServer server (LoopbackServer::Stall, 0);
+    const auto url = server.HttpsUrl ("/updates_filigree.xml");
+    const std::vector<int> delaysUs = { 0, 10, 50, 200, 1000, 5000 };
+    for (int round = 0; round < 5; ++round)
+        for (const int delay : delaysUs)
+        {
+            stillwater::download_result_t result;
+            const double seconds = SecondsToEndAfterCancel (url, std::chrono::microseconds (delay), result);
+            EXPECT_LT (seconds, 0.2) << "cancelled after " << delay << " us";
+            EXPECT_FALSE (result.ok);
+        }
 }

@@ -39,7 +39,7 @@ void WaitForStop (const std::atomic<bool>& stop, std::chrono::milliseconds most)
 }
 } // namespace
 
-LoopbackServer::LoopbackServer (Handler handler, int maxConnections)
+LoopbackServer::LoopbackServer (Handler handler, int maxConnections, bool readsRequest)
 {
     listener = ::socket (AF_INET, SOCK_STREAM, 0);
     sockaddr_in address {};
@@ -51,7 +51,9 @@ LoopbackServer::LoopbackServer (Handler handler, int maxConnections)
         || ::getsockname (listener, (sockaddr*) &address, &length) != 0)
         return;
     port = ntohs (address.sin_port);
-    thread = std::thread ([this, handler = std::move (handler), maxConnections] { Run (handler, maxConnections); });
+    thread = std::thread ([this, handler = std::move (handler), maxConnections, readsRequest] {
+        Run (handler, maxConnections, readsRequest);
+    });
 }
 
 LoopbackServer::~LoopbackServer()
@@ -68,12 +70,17 @@ std::string LoopbackServer::Url (const std::string& path) const
     return "http://127.0.0.1:" + std::to_string (port) + path;
 }
 
+std::string LoopbackServer::HttpsUrl (const std::string& path) const
+{
+    return "https://127.0.0.1:" + std::to_string (port) + path;
+}
+
 std::string LoopbackServer::FirstRequestLine() const
 {
     return requestSeen.load() ? firstRequestLine : std::string();
 }
 
-void LoopbackServer::Run (Handler handler, int maxConnections)
+void LoopbackServer::Run (Handler handler, int maxConnections, bool readsRequest)
 {
     const auto until = Clock::now() + std::chrono::seconds (15);
     while (! stop.load() && accepted.load() < maxConnections && Clock::now() < until)
@@ -85,7 +92,7 @@ void LoopbackServer::Run (Handler handler, int maxConnections)
         if (fd < 0)
             continue;
         ++accepted;
-        const auto line = ReadRequest (fd);
+        const auto line = readsRequest ? ReadRequest (fd) : std::string();
         if (! requestSeen.load())
         {
             firstRequestLine = line;
@@ -143,6 +150,20 @@ void LoopbackServer::Trickle (int fd, const std::atomic<bool>& stop)
         if (! SendAll (fd, std::string (20, 'x')))
             return;
         std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    }
+}
+
+void LoopbackServer::TrickleHandshake (int fd, const std::atomic<bool>& stop)
+{
+    // A handshake record of 16 KiB: the client keeps waiting for the rest.
+    const unsigned char header[] = { 0x16, 0x03, 0x03, 0x40, 0x00, 0x02 };
+    const auto until = Clock::now() + std::chrono::seconds (10);
+    for (size_t sent = 0; ! stop.load() && Clock::now() < until; ++sent)
+    {
+        const char byte = sent < sizeof (header) ? (char) header[sent] : '\0';
+        if (! SendAll (fd, std::string (1, byte)))
+            return;
+        WaitForStop (stop, std::chrono::seconds (1));
     }
 }
 } // namespace filigree::test

@@ -6,8 +6,12 @@
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
+#include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace stillwater;
 
@@ -16,7 +20,8 @@ namespace
 const std::string kNewer = "<u><version id=\"0.9.83\"/></u>";
 const std::string kNewerText = "Update available.\nClick to download: v0.9.83";
 
-// A fetch that returns `body` once the test opens the gate (or after 10 s).
+// A fetch that returns `body` once the test opens the gate (or after 10 s,
+// or once cancelled).
 struct Gate
 {
     std::promise<void> open;
@@ -24,8 +29,10 @@ struct Gate
 
     RemoteFetch Fetch (std::string body)
     {
-        return [f = opened, body] {
-            f.wait_for (std::chrono::seconds (10));
+        return [f = opened, body] (DownloadCancel& cancel) {
+            for (int i = 0; i < 1000 && ! cancel.Cancelled(); ++i)
+                if (f.wait_for (std::chrono::milliseconds (10)) == std::future_status::ready)
+                    break;
             return body;
         };
     }
@@ -68,6 +75,26 @@ bool FinishesWithoutTheMutex (F f)
     return finished;
 }
 
+double Seconds (std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double> (std::chrono::steady_clock::now() - since).count();
+}
+
+// Whether thread `tid` of this process has ended. A thread that was just
+// joined may still be listed for a moment, as a zombie.
+bool ThreadEnded (pid_t tid)
+{
+    const auto stat = juce::File ("/proc/self/task/" + juce::String (tid) + "/stat");
+    for (int i = 0; i < 20; ++i)
+    {
+        const auto state = stat.loadFileAsString().fromLastOccurrenceOf (")", false, false).trimStart();
+        if (state.isEmpty() || state.startsWithChar ('Z') || state.startsWithChar ('X'))
+            return true;
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
+    return false;
+}
+
 void WriteUpdateCheckSetting (int value)
 {
     juce::ApplicationProperties properties;
@@ -83,9 +110,15 @@ protected:
         ASSERT_EQ (instance_count.load(), 0);
         ReleaseRemoteStatus();
     }
-    void TearDown() override { ReleaseRemoteStatus(); }
+    void TearDown() override
+    {
+        ReleaseRemoteStatus();
+        std::lock_guard<std::mutex> lock (remote_status_mutex);
+        remote_fetch = testFetch;
+    }
 
     filigree::test::TempHome home;
+    const RemoteFetch testFetch = remote_fetch;
 };
 } // namespace
 
@@ -124,25 +157,58 @@ TEST_F (UpdateCheck, PollNeverWaits)
 
 TEST_F (UpdateCheck, FailedOrThrowingFetchGivesCode2)
 {
-    Start ([] { return std::string(); });
+    Start ([] (DownloadCancel&) { return std::string(); });
     EXPECT_EQ (PollUntilNotRunning (Poll).code, kRemoteFailed);
-    Start ([]() -> std::string { throw std::runtime_error ("no"); });
+    Start ([] (DownloadCancel&) -> std::string { throw std::runtime_error ("no"); });
     EXPECT_EQ (PollUntilNotRunning (Poll).code, kRemoteFailed);
 }
 
-TEST_F (UpdateCheck, ReleaseOfAStalledDownloadIsBoundedByTheTimeOut)
+TEST_F (UpdateCheck, LastInstanceGoesAtOnceWhileTheServerStalls)
 {
-    filigree::test::LoopbackServer server (filigree::test::LoopbackServer::Stall, 1);
-    const auto url = server.Url ("/updates_filigree.xml");
-    Start ([url] { return Download (url, 1000, kUpdateMaxBytes).body; });
-    std::this_thread::sleep_for (std::chrono::milliseconds (100));
-    EXPECT_EQ (Poll().code, kRemoteRunning);
+    using filigree::test::LoopbackServer;
+    struct StalledCase
+    {
+        const char* name;
+        LoopbackServer::Handler handler;
+    };
+    const std::vector<StalledCase> cases = {
+        { "accepts and never answers", LoopbackServer::Stall },
+        { "trickles a byte a second", LoopbackServer::TrickleHandshake },
+    };
+    for (const auto& c : cases)
+    {
+        // The real download with the check's limits, pointed at this server.
+        LoopbackServer server (c.handler, 1, false);
+        std::atomic<pid_t> worker { 0 };
+        {
+            std::lock_guard<std::mutex> lock (remote_status_mutex);
+            remote_fetch = [url = server.HttpsUrl ("/updates_filigree.xml"), &worker] (DownloadCancel& cancel) {
+                worker = (pid_t) ::syscall (SYS_gettid);
+                return Download (url, kUpdateTimeoutMs, kUpdateMaxBytes, &cancel).body;
+            };
+        }
 
-    const auto start = std::chrono::steady_clock::now();
-    ReleaseRemoteStatus();
-    const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT (seconds, 2.1);
-    EXPECT_EQ (Poll().code, kRemoteNotStarted);
+        auto start = std::chrono::steady_clock::now();
+        auto processor = std::make_unique<FiligreeAudioProcessor>();
+        const double constructing = Seconds (start);
+        ASSERT_TRUE (processor->firstInstance) << c.name;
+        for (int i = 0; i < 200 && server.Accepted() == 0; ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        EXPECT_EQ (server.Accepted(), 1) << c.name;
+        // Well inside the transfer, and well before its time-out.
+        std::this_thread::sleep_for (std::chrono::milliseconds (1200));
+        EXPECT_EQ (processor->GetRemoteStatus().code, kRemoteRunning) << c.name;
+
+        start = std::chrono::steady_clock::now();
+        processor.reset();
+        const double destroying = Seconds (start);
+        EXPECT_LT (constructing + destroying, 0.5) << c.name << ": " << constructing << " s + " << destroying << " s";
+        EXPECT_LT (destroying, 0.2) << c.name;
+        // Joined, not left running: the host may unload the library now.
+        ASSERT_NE (worker.load(), 0) << c.name;
+        EXPECT_TRUE (ThreadEnded (worker.load())) << c.name;
+        EXPECT_EQ (Poll().code, kRemoteNotStarted) << c.name;
+    }
 }
 
 TEST_F (UpdateCheck, ProcessorCachesTheOutcome)
@@ -161,7 +227,7 @@ TEST_F (UpdateCheck, ProcessorCachesTheOutcome)
 
     // A final outcome is kept: another result is not looked at, and the mutex
     // is not taken.
-    Start ([] { return std::string(); });
+    Start ([] (DownloadCancel&) { return std::string(); });
     PollUntilNotRunning (Poll);
     RemoteStatus seen;
     EXPECT_TRUE (FinishesWithoutTheMutex ([&] { seen = p.GetRemoteStatus(); }));

@@ -22,7 +22,7 @@ int main (int argc, char** argv)
 
     filigree::test::TempHome::InstallProcessHome();
     // Processors built by tests must not reach the maker's server.
-    stillwater::remote_fetch = [] { return std::string(); };
+    stillwater::remote_fetch = [] (stillwater::DownloadCancel&) { return std::string(); };
     // Nor open a browser.
     stillwater::page_opener = [] (const std::string&) {};
     ::testing::InitGoogleTest (&argc, argv);
