@@ -9,16 +9,15 @@ constexpr int kPollMs = 1000;
 
 SettingsWatch::SettingsWatch (stillwater::GlobalSettings& s) : settings (s)
 {
-    seen = FileStamp();
+    seen = FileStamp (stillwater::GlobalSettings::PeekSettingsFile());
     startTimer (kPollMs);
 }
 
 SettingsWatch::~SettingsWatch() { stopTimer(); }
 
-SettingsWatch::stamp_t SettingsWatch::FileStamp() const
+SettingsWatch::stamp_t SettingsWatch::FileStamp (const juce::File& file)
 {
-    const std::filesystem::path path (
-        stillwater::GlobalSettings::SettingsFile (settings.errors).getFullPathName().toStdString());
+    const std::filesystem::path path (file.getFullPathName().toStdString());
     std::error_code ec;
     stamp_t s;
     s.time = std::filesystem::last_write_time (path, ec);
@@ -32,17 +31,20 @@ SettingsWatch::stamp_t SettingsWatch::FileStamp() const
 
 void SettingsWatch::Check()
 {
-    const auto t = FileStamp();
-    if (t == seen)
+    const auto file = stillwater::GlobalSettings::PeekSettingsFile();
+    const auto now = FileStamp (file);
+    if (now == seen)
         return;
-    settings.Reload();
-    // A reload may write missing keys back; that write is ours, not news.
-    seen = FileStamp();
+    seen = now;
+    // A file that is gone or not readable leaves the record as it is: the next
+    // preparation or write deals with it.
+    settings.Peek (file);
 }
 
 void SettingsWatch::Publish()
 {
     settings.Reload();
-    seen = FileStamp();
+    // A reload may write missing keys back; that write is ours, not news.
+    seen = FileStamp (stillwater::GlobalSettings::PeekSettingsFile());
 }
 } // namespace filigree

@@ -1,7 +1,10 @@
 #pragma once
-// Publishes the settings file to the audio thread: the message thread reloads
-// the settings record (atomics) whenever the file's modification time moves,
-// so the audio thread never opens the file.
+// Publishes the settings file to the audio thread: the message thread reads
+// the file into the settings record (atomics) whenever its modification time
+// or size moves, so the audio thread never opens the file. The watch only
+// looks: it creates no folder, writes no file, sets no error code and logs
+// nothing. Folder problems are reported at construction, at preparation and
+// when settings are written.
 #include <juce_events/juce_events.h>
 #include <cstdint>
 #include <filesystem>
@@ -16,10 +19,11 @@ public:
     explicit SettingsWatch (stillwater::GlobalSettings& settingsToPublish);
     ~SettingsWatch() override;
 
-    // Reloads when the file changed since the last look. Message thread.
+    // Reads the file when it changed since the last look. Message thread.
     void Check();
 
-    // Reloads now and takes the file's current time as seen (after our own write).
+    // Reloads now, through the settings' own reading (which may write missing
+    // keys and report the data folder), and takes the file's current stamp as seen.
     void Publish();
 
 private:
@@ -32,7 +36,7 @@ private:
     };
 
     void timerCallback() override { Check(); }
-    stamp_t FileStamp() const;
+    static stamp_t FileStamp (const juce::File& file);
 
     stillwater::GlobalSettings& settings;
     stamp_t seen;

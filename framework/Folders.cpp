@@ -129,4 +129,14 @@ juce::File DataFolder (Errors& errors)
         return {};
     return product;
 }
+
+juce::File UsableDataFolder()
+{
+    const auto maker = ConfigBase().getChildFile (kMakerFolder);
+    const auto product = maker.getChildFile (kProductId);
+    for (const auto& level : { maker.getParentDirectory(), maker, product })
+        if (! IsWritableDirectory (level))
+            return {};
+    return product;
+}
 } // namespace stillwater

@@ -23,4 +23,7 @@ juce::File ConfigBase();
 juce::File ResourceFolder (Errors& errors);
 // The data folder, created level by level when needed, or an empty file (code 5).
 juce::File DataFolder (Errors& errors);
+// The data folder when every level of it is already a writable folder, else an
+// empty file. Only looks: creates nothing, logs nothing, reports nothing.
+juce::File UsableDataFolder();
 } // namespace stillwater

@@ -1,11 +1,8 @@
 #include "framework/GlobalSettings.h"
 
 #include "framework/Folders.h"
-#include "framework/Log.h"
 #include "framework/ProductInfo.h"
-#include "framework/SafeXml.h"
-
-#include <fmt/format.h>
+#include "framework/SettingsFile.h"
 
 namespace stillwater
 {
@@ -19,15 +16,13 @@ int32_t OneOf (int32_t value, std::initializer_list<int32_t> allowed)
     return 0;
 }
 
-juce::PropertiesFile::Options MakeOptions (Errors* errors)
+// Without a data folder the file lies directly in the config base.
+juce::PropertiesFile::Options OptionsIn (const juce::File& dataFolder)
 {
-    Errors scratch;
-    auto folder = DataFolder (errors != nullptr ? *errors : scratch);
     juce::PropertiesFile::Options o;
     o.applicationName = kProductId;
     o.filenameSuffix = ".xml";
-    // Without a data folder the file lies directly in the config base.
-    o.folderName = folder != juce::File() ? folder.getFullPathName() : ConfigBase().getFullPathName();
+    o.folderName = dataFolder != juce::File() ? dataFolder.getFullPathName() : ConfigBase().getFullPathName();
     o.osxLibrarySubFolder = "Application Support";
     o.commonToAllUsers = false;
     o.ignoreCaseOfKeyNames = false;
@@ -38,30 +33,65 @@ juce::PropertiesFile::Options MakeOptions (Errors* errors)
     return o;
 }
 
-// JUCE parses the settings file itself, with no guard: a file it would crash
-// on is moved aside (kept for support) and the defaults are written anew.
-void SetAsideUnsafeFile (const juce::File& file)
+juce::PropertiesFile::Options MakeOptions (Errors* errors)
 {
-    if (! file.existsAsFile() || IsSafeToParse (file.loadFileAsString()))
-        return;
-    const auto aside = file.getSiblingFile (file.getFileName() + ".rejected");
-    aside.deleteFile();
-    if (! file.moveFileTo (aside))
-        file.deleteFile();
-    Log (fmt::format ("Settings file {} not readable, set aside", file.getFullPathName().toStdString()));
+    Errors scratch;
+    return OptionsIn (DataFolder (errors != nullptr ? *errors : scratch));
+}
+
+// The nine keys in their order, each read through `read (key, default)` and normalised.
+template <typename Read>
+void Fill (GlobalSettings& s, Read read)
+{
+    s.quality = OneOf (read ("quality", 0), { 1, 2 });
+    s.scaling = OneOf (read ("scaling", 0), { 1, 2, 3 });
+    s.gfx_renderer = OneOf (read ("gfx_renderer", 0), { 1, 2 });
+    s.last_version_run = read ("last_version_run", 0);
+    s.render_hq = read ("render_hq", 0) != 0;
+    s.gfx_reduce = read ("gfx_reduce", 0) != 0;
+    s.gfx_60fps = read ("gfx_60fps", 1) != 0;
+    s.automute = read ("automute", 1) != 0;
+    s.update_check = read ("update_check", 1) != 0;
 }
 } // namespace
 
 void GlobalSettings::FileOptions (juce::ApplicationProperties& properties, Errors* errors)
 {
-    const auto options = MakeOptions (errors);
-    SetAsideUnsafeFile (options.getDefaultFile());
+    auto options = MakeOptions (errors);
+    // JUCE would replace a file it cannot read with the defaults: the user's
+    // values go aside first. One that cannot be moved is not saved over.
+    if (SetAsideUnreadable (options.getDefaultFile()) == SetAsideResult::leftInPlace)
+        options.doNotSave = true;
     properties.setStorageParameters (options);
 }
 
 juce::File GlobalSettings::SettingsFile (Errors* errors)
 {
     return MakeOptions (errors).getDefaultFile();
+}
+
+juce::File GlobalSettings::PeekSettingsFile()
+{
+    return OptionsIn (UsableDataFolder()).getDefaultFile();
+}
+
+bool GlobalSettings::Peek (const juce::File& file)
+{
+    const auto judged = ReadSettingsFile (file);
+    if (judged.state != SettingsFileState::readable)
+        return false;
+    // The values as JUCE's properties file takes them from the document.
+    juce::PropertySet values (false);
+    for (auto* e : judged.document->getChildWithTagNameIterator ("VALUE"))
+    {
+        const auto name = e->getStringAttribute ("name");
+        if (name.isNotEmpty())
+            values.setValue (name, e->getFirstChildElement() != nullptr
+                                       ? e->getFirstChildElement()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                                       : e->getStringAttribute ("val"));
+    }
+    Fill (*this, [&values] (const char* key, int32_t fallback) { return (int32_t) values.getIntValue (key, fallback); });
+    return true;
 }
 
 int32_t GlobalSettings::GetOrDefault (juce::ApplicationProperties& properties, const std::string& key, int32_t defaultValue)
@@ -94,15 +124,7 @@ void GlobalSettings::SetAndSave (juce::ApplicationProperties& properties, const 
 
 void GlobalSettings::Load (juce::ApplicationProperties& p)
 {
-    quality = OneOf (GetOrDefault (p, "quality", 0), { 1, 2 });
-    scaling = OneOf (GetOrDefault (p, "scaling", 0), { 1, 2, 3 });
-    gfx_renderer = OneOf (GetOrDefault (p, "gfx_renderer", 0), { 1, 2 });
-    last_version_run = GetOrDefault (p, "last_version_run", 0);
-    render_hq = GetOrDefault (p, "render_hq", 0) != 0;
-    gfx_reduce = GetOrDefault (p, "gfx_reduce", 0) != 0;
-    gfx_60fps = GetOrDefault (p, "gfx_60fps", 1) != 0;
-    automute = GetOrDefault (p, "automute", 1) != 0;
-    update_check = GetOrDefault (p, "update_check", 1) != 0;
+    Fill (*this, [&p] (const char* key, int32_t fallback) { return GetOrDefault (p, key, fallback); });
 }
 
 void GlobalSettings::Reload()

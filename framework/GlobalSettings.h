@@ -43,7 +43,14 @@ struct GlobalSettings
     static void SetAutomute (Errors* errors, int32_t value);
     static void SetUpdateCheck (Errors* errors, int32_t value);
 
-    // The settings file as FileOptions places it (for tests and the file watch).
+    // The settings file as FileOptions places it (for tests).
     static juce::File SettingsFile (Errors* errors);
+
+    // For the file watch, which only looks: where FileOptions would place the
+    // file, found without creating, reporting or logging anything.
+    static juce::File PeekSettingsFile();
+    // Fills the record from `file` when it can be read completely, taking the
+    // default for a missing key; writes nothing. False when it was not read.
+    bool Peek (const juce::File& file);
 };
 } // namespace stillwater

@@ -12,13 +12,12 @@ namespace stillwater
 {
 namespace
 {
-std::unique_ptr<juce::FileLogger> OpenLog (Errors& errors)
+std::unique_ptr<LogFile> OpenLog (Errors& errors)
 {
     const auto folder = DataFolder (errors);
     if (folder == juce::File())
         return nullptr;
-    return std::make_unique<juce::FileLogger> (folder.getChildFile (fmt::format ("{}.log", kProductId)), "",
-                                               128 * 1024);
+    return ForwardingLogger::Instance().Open (folder.getChildFile (fmt::format ("{}.log", kProductId)));
 }
 
 juce::File PresetsFile (Errors& errors)
@@ -57,7 +56,7 @@ Processor::Processor (AssetsLoadedCallback onImagesLoaded)
 
     // From here the constructor must not throw: the forwarder points at this
     // instance's logger and the instance is counted.
-    ForwardingLogger::Instance().Install (logger.get());
+    ForwardingLogger::Instance().InstallLogFile (logger.get());
 
     {
         std::lock_guard<std::mutex> lock (instance_mutex);

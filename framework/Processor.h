@@ -13,6 +13,7 @@
 #include "framework/BlockBuffer.h"
 #include "framework/Errors.h"
 #include "framework/GlobalSettings.h"
+#include "framework/Log.h"
 #include "framework/PresetBank.h"
 #include "framework/RemoteStatus.h"
 
@@ -56,8 +57,8 @@ public:
 
     BlockBuffer blockBuffer;
     Errors errors;
-    // Null when there is no data folder: JUCE would otherwise write "/filigree.log".
-    std::unique_ptr<juce::FileLogger> logger;
+    // Null when there is no data folder: the log would otherwise be "/filigree.log".
+    std::unique_ptr<LogFile> logger;
     UiScaleState uiScale;
     PresetBank presets;
     juce::dsp::Oversampling<float> oversampling;

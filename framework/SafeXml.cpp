@@ -26,6 +26,8 @@ struct scan_t
 {
     int deepest = 0;
     bool complete = false; // every element and construct closed, one at least
+    int elements = 0;
+    int attributes = 0; // '=' outside quotes within a tag
 };
 
 // Follows the nesting the way a parser opens and closes elements: quoted
@@ -58,6 +60,7 @@ scan_t Scan (const juce::String& text)
         else
         {
             sawElement = true;
+            ++result.elements;
             result.deepest = std::max (result.deepest, ++depth);
             cutOff = true;
             juce::juce_wchar quote = 0, previous = 0;
@@ -71,6 +74,8 @@ scan_t Scan (const juce::String& text)
                 }
                 else if (c == '"' || c == '\'')
                     quote = c;
+                else if (c == '=')
+                    ++result.attributes;
                 else if (c == '>')
                 {
                     if (previous == '/')
@@ -86,7 +91,24 @@ scan_t Scan (const juce::String& text)
     result.complete = sawElement && ! cutOff && depth == 0;
     return result;
 }
+void CountParsed (const juce::XmlElement& e, int& elements, int& attributes)
+{
+    if (e.isTextElement())
+        return;
+    ++elements;
+    attributes += e.getNumAttributes();
+    for (auto* child : e.getChildIterator())
+        CountParsed (*child, elements, attributes);
+}
 } // namespace
+
+bool HoldsAllMarkup (const juce::String& text, const juce::XmlElement& parsed)
+{
+    const auto scan = Scan (text);
+    int elements = 0, attributes = 0;
+    CountParsed (parsed, elements, attributes);
+    return elements == scan.elements && attributes == scan.attributes;
+}
 
 bool IsSafeToParse (const juce::String& text)
 {

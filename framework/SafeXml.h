@@ -17,4 +17,9 @@ bool IsSafeToParse (const juce::String& text);
 // The document element, or null for empty, refused, malformed or cut-off text
 // (an element or comment left open).
 std::unique_ptr<juce::XmlElement> ParseXmlSafely (const juce::String& text);
+
+// Whether `parsed`, the result of parsing `text`, holds every element and
+// attribute of the text's markup. JUCE's parser stops quietly at some
+// malformed markup (an unquoted attribute value) and drops what follows.
+bool HoldsAllMarkup (const juce::String& text, const juce::XmlElement& parsed);
 } // namespace stillwater

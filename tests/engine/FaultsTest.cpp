@@ -4,6 +4,8 @@
 // A running instance keeps its parameter state and keeps producing finite
 // audio; nothing crashes or hangs.
 #include "ProcessorRig.h"
+#include "framework/Log.h"
+#include "support/TestProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -175,6 +177,64 @@ TEST (Faults, DataFolderTurningIntoAFileKeepsTheRunningInstanceState)
     rig.Prepare (kRate, kBlock);
     EXPECT_TRUE (ProcessBlocks (*rig.p, 8).finite);
     EXPECT_EQ (StateOf (*rig.p), before);
+}
+
+// The settings watch only looks at the file: a data folder that becomes
+// unusable while audio runs gives no error code and no log line however often
+// it looks, nothing is created in its place, and the watch reads the file
+// again once the folder is back.
+TEST (Faults, SettingsWatchLeavesAnUnusableDataFolderAlone)
+{
+    struct Case
+    {
+        const char* blocked; // below the temp root
+        bool fileInItsPlace; // else removed
+    };
+    const Case cases[] = {
+        { "config/stillwater/filigree", true },
+        { "config/stillwater", true },
+        { "config", true },
+        { "config/stillwater", false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.blocked) + (c.fileInItsPlace ? " file" : " removed"));
+        ProcessorRig rig;
+        rig.Prepare (kRate, kBlock);
+        filigree::SettingsWatch watch (rig.p->settings);
+        std::atomic<bool> stop { false };
+        audio_result_t result;
+        std::thread audio ([&] { result = ProcessUntil (*rig.p, stop, 16); });
+
+        const auto blocked = rig.home.Root().getChildFile (c.blocked);
+        ASSERT_TRUE (blocked.deleteRecursively());
+        if (c.fileInItsPlace)
+        {
+            ASSERT_TRUE (blocked.replaceWithText ("in the way"));
+        }
+        filigree::test::CapturingLogger capture;
+        stillwater::ForwardingLogger::Instance().Install (&capture);
+        for (int tick = 0; tick < 3; ++tick)
+            watch.Check();
+        stillwater::ForwardingLogger::Instance().Uninstall();
+        stop = true;
+        audio.join();
+
+        EXPECT_EQ (rig.p->errors.Get(), 0);
+        EXPECT_TRUE (capture.lines.isEmpty()) << capture.lines.joinIntoString ("|");
+        EXPECT_EQ (blocked.existsAsFile(), c.fileInItsPlace);
+        EXPECT_FALSE (blocked.isDirectory());
+        EXPECT_TRUE (result.finite);
+        EXPECT_GT (result.lastPeak, 1e-3f);
+
+        blocked.deleteFile();
+        ASSERT_TRUE (rig.home.DataFolder().createDirectory());
+        ASSERT_TRUE (rig.home.DataFolder().getChildFile ("filigree.xml")
+                         .replaceWithText ("<PROPERTIES><VALUE name=\"quality\" val=\"2\"/></PROPERTIES>"));
+        watch.Check();
+        EXPECT_EQ (rig.p->settings.quality.load(), 2);
+        EXPECT_EQ (rig.p->errors.Get(), 0);
+    }
 }
 
 TEST (Faults, SettingsFileRewrittenWhileProcessing)

@@ -110,3 +110,32 @@ TEST (SettingsWatch, ReloadsWhenTheFileChangesOnly)
     watch.Check();
     EXPECT_EQ (settings.quality.load(), 0);
 }
+
+// The watch only reads: missing keys are not written back, and a file it
+// cannot read stays where it is for the next preparation or write.
+TEST (SettingsWatch, ReadsTheFileWithoutWritingOrMovingIt)
+{
+    TempHome home;
+    WriteSetting ("quality", 0);
+    stillwater::Errors errors;
+    stillwater::GlobalSettings settings (&errors);
+    settings.Reload();
+    filigree::SettingsWatch watch (settings);
+    const auto file = home.DataFolder().getChildFile ("filigree.xml");
+
+    const juce::String partial = "<PROPERTIES><VALUE name=\"quality\" val=\"2\"/><VALUE name=\"automute\" val=\"0\"/></PROPERTIES>";
+    ASSERT_TRUE (file.replaceWithText (partial));
+    watch.Check();
+    EXPECT_EQ (settings.quality.load(), 2);
+    EXPECT_FALSE (settings.automute.load());
+    EXPECT_TRUE (settings.gfx_60fps.load());
+    EXPECT_EQ (file.loadFileAsString(), partial);
+
+    const juce::String cutOff = "<PROPERTIES><VALUE name=\"quality\" val=\"1\"";
+    ASSERT_TRUE (file.replaceWithText (cutOff));
+    watch.Check();
+    EXPECT_EQ (settings.quality.load(), 2);
+    EXPECT_EQ (file.loadFileAsString(), cutOff);
+    EXPECT_FALSE (home.DataFolder().getChildFile ("filigree.xml.rejected").exists());
+    EXPECT_EQ (errors.Get(), 0);
+}

@@ -79,6 +79,27 @@ TEST_F (FoldersTest, UnusableDataFolderLevelsGiveCode5AndTheirMessage)
     }
 }
 
+// The quiet lookup of the file watch: the folder only when every level is
+// already usable, with nothing created and nothing logged.
+TEST_F (FoldersTest, UsableDataFolderOnlyLooks)
+{
+    const char* const blocked[] = { "config", "config/stillwater", "config/stillwater/filigree" };
+    for (const auto* path : blocked)
+    {
+        SCOPED_TRACE (path);
+        TempHome home;
+        home.DataFolder().createDirectory();
+        EXPECT_EQ (stillwater::UsableDataFolder(), home.DataFolder());
+        ReplaceWithFile (home.Root().getChildFile (path));
+        EXPECT_EQ (stillwater::UsableDataFolder(), juce::File());
+    }
+    TempHome home;
+    home.ConfigBase().deleteRecursively();
+    EXPECT_EQ (stillwater::UsableDataFolder(), juce::File());
+    EXPECT_FALSE (home.ConfigBase().exists());
+    EXPECT_TRUE (capture.lines.isEmpty());
+}
+
 TEST_F (FoldersTest, ConfigBaseThatCannotBeCreated)
 {
     TempHome home;

@@ -138,41 +138,120 @@ TEST (GlobalSettings, SetAndSaveIsOnDiskAtOnceForTheNextReader)
     EXPECT_EQ (Load().quality, 1);
 }
 
-TEST (GlobalSettings, HostileFilesNeverCrashAndAreKeptAside)
+// A file that is not read completely is moved aside (replacing an older one)
+// before the defaults are written: the user's bytes survive for support.
+TEST (GlobalSettings, UnreadableFilesAreSetAsideBeforeTheDefaultsAreWritten)
 {
-    const char* const files[] = {
+    const std::string quality2 = "<VALUE name=\"quality\" val=\"2\"/>";
+    const std::string files[] = {
+        "quality=2\nautomute=0\n",                                  // not XML
+        "\x01\x02 not xml at all",                                  // not text
+        "   \n\t",                                                  // only white space
+        "<!-- only a comment -->",
+        "<PROPERTIES>" + quality2,                                  // cut off after an element
+        "<PROPERTIES><VALUE name=\"quality\" val=\"2\"",            // cut off inside an element
+        "<?xml version=\"1.0\"?><PROPERTIES>" + quality2 + "</PROPERT", // cut off in the closing tag
+        "<PROPERTIES><VALUE name=quality val=2/></PROPERTIES>",     // JUCE quietly drops unquoted attributes
+        "<PROPERTIES version=1>" + quality2 + "</PROPERTIES>",      // ... and then everything after them
+        "<PROPERTIES><VALUE val=\"2\"/></PROPERTIES>",                // a value without a name
+        "<SETTINGS>" + quality2 + "</SETTINGS>",                    // another root
+        "<VALUE name=\"quality\" val=\"2\"/>",                      // a value as the root
+        "<PROPERTIES><VALUE name=\"quality\" val=\"2\xff\"/></PROPERTIES>",         // invalid UTF-8
+        "<PROPERTIES><VALUE name=\"quality\" val=\"2\"/><!-- \xc3 --></PROPERTIES>", // cut-off sequence
+        "<PROPERTIES>" + quality2 + std::string (1, '\0') + "</PROPERTIES>", // a NUL byte
         // A self-referencing entity sends JUCE's parser into endless recursion.
         "<?xml version=\"1.0\"?><!DOCTYPE PROPERTIES [<!ENTITY a \"&a;&a;\">]>"
         "<PROPERTIES><VALUE name=\"quality\" val=\"&a;\"/></PROPERTIES>",
-        "<!doctype x><PROPERTIES/>",
+        "<!doctype x><PROPERTIES>" + quality2 + "</PROPERTIES>",
+        "<PROPERTIES>" + juce::String::repeatedString ("<a>", 300000).toStdString(), // deep nesting
     };
-    for (const auto* text : files)
+    for (const auto& bytes : files)
     {
+        SCOPED_TRACE (bytes.substr (0, 80));
         TempHome home;
         home.DataFolder().createDirectory();
-        SettingsFile (home).replaceWithText (text);
+        const auto rejected = home.DataFolder().getChildFile ("filigree.xml.rejected");
+        ASSERT_TRUE (rejected.replaceWithText ("an older rejected file"));
+        ASSERT_TRUE (SettingsFile (home).replaceWithData (bytes.data(), bytes.size()));
+
+        filigree::test::CapturingLogger capture;
+        stillwater::ForwardingLogger::Instance().Install (&capture);
         const auto s = Load();
+        stillwater::ForwardingLogger::Instance().Uninstall();
+
         EXPECT_EQ (s.quality, 0);
         EXPECT_TRUE (s.automute);
-        EXPECT_EQ (ReadBack (home).size(), 9u);
-        EXPECT_EQ (home.DataFolder().getChildFile ("filigree.xml.rejected").loadFileAsString(), text);
+        juce::MemoryBlock kept;
+        ASSERT_TRUE (rejected.loadFileAsData (kept));
+        EXPECT_TRUE (kept.matches (bytes.data(), bytes.size()));
+        const auto stored = ReadBack (home);
+        EXPECT_EQ (stored.size(), 9u);
+        EXPECT_EQ (stored.count ("quality") != 0 ? stored.at ("quality") : "", "0");
+        EXPECT_TRUE (capture.lines.contains ("Settings file " + SettingsFile (home).getFullPathName() + " not readable, set aside"))
+            << capture.lines.joinIntoString ("|");
     }
-
-    // Deep nesting is refused before JUCE recurses into it.
-    TempHome home;
-    home.DataFolder().createDirectory();
-    SettingsFile (home).replaceWithText ("<PROPERTIES>" + juce::String::repeatedString ("<a>", 300000));
-    EXPECT_EQ (Load().quality, 0);
-    EXPECT_EQ (ReadBack (home).size(), 9u);
 }
 
-TEST (GlobalSettings, MalformedFileFallsBackToDefaults)
+// A file the spec's reading handles (missing keys, odd values, JUCE's own
+// leniencies) is read where it is, and an empty file holds nothing to keep.
+TEST (GlobalSettings, ReadableAndEmptyFilesAreNeverSetAside)
 {
-    TempHome home;
-    home.DataFolder().createDirectory();
-    SettingsFile (home).replaceWithText ("<PROPERTIES><VALUE name=\"quality\" val=\"2\"");
-    EXPECT_EQ (Load().quality, 0);
-    EXPECT_EQ (ReadBack (home).size(), 9u);
+    struct Case
+    {
+        std::string bytes;
+        int quality;
+    };
+    const Case cases[] = {
+        { "<PROPERTIES><VALUE name=\"quality\" val=\"2\"/></PROPERTIES>", 2 },
+        { "\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"quality\" val=\"2\"/>\n</PROPERTIES>\n", 2 },
+        { "<properties><VALUE name=\"quality\" val=\"2\"/></properties>", 2 },
+        { "<PROPERTIES><!-- note --><OTHER a=\"=\"/>text<VALUE name=\"quality\" val=\"2 and more\"/></PROPERTIES>  ", 2 },
+        { "<PROPERTIES><VALUE name=\"quality\"/><VALUE name=\"quality\" val=\"1\"/></PROPERTIES>", 1 },
+        { "<PROPERTIES><VALUE name=\"quality\" val=\"\xc3\xa9t\xc3\xa9\"/></PROPERTIES>", 0 },
+        { "<PROPERTIES/>", 0 },
+        { "", 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.bytes);
+        TempHome home;
+        home.DataFolder().createDirectory();
+        const auto rejected = home.DataFolder().getChildFile ("filigree.xml.rejected");
+        ASSERT_TRUE (rejected.replaceWithText ("an older rejected file"));
+        ASSERT_TRUE (SettingsFile (home).replaceWithData (c.bytes.data(), c.bytes.size()));
+        EXPECT_EQ (Load().quality, c.quality);
+        EXPECT_EQ (rejected.loadFileAsString(), "an older rejected file");
+        EXPECT_EQ (ReadBack (home).size(), 9u);
+    }
+}
+
+// When the file cannot be moved aside, it is not saved over either; one that
+// JUCE's parser would crash on is removed instead.
+TEST (GlobalSettings, FileThatCannotBeMovedAsideIsNotSavedOver)
+{
+    struct Case
+    {
+        const char* text;
+        bool keptInPlace;
+    };
+    const Case cases[] = {
+        { "<PROPERTIES><VALUE name=\"quality\" val=\"2\"", true },
+        { "<!DOCTYPE PROPERTIES [<!ENTITY a \"&a;&a;\">]><PROPERTIES><VALUE name=\"quality\" val=\"&a;\"/></PROPERTIES>", false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        TempHome home;
+        // A folder in the way of the rejected file, with something in it.
+        ASSERT_TRUE (home.DataFolder().getChildFile ("filigree.xml.rejected").createDirectory());
+        ASSERT_TRUE (home.DataFolder().getChildFile ("filigree.xml.rejected/x").replaceWithText ("x"));
+        ASSERT_TRUE (SettingsFile (home).replaceWithText (c.text));
+        EXPECT_EQ (Load().quality, 0);
+        if (c.keptInPlace)
+            EXPECT_EQ (SettingsFile (home).loadFileAsString(), c.text);
+        else
+            EXPECT_EQ (ReadBack (home).size(), 9u);
+    }
 }
 
 TEST (GlobalSettings, NoDataFolderSetsCode5AndStillGivesDefaults)

@@ -184,6 +184,7 @@ TEST_F (ProcessorLifecycle, InstancesOnTwoThreads)
     EXPECT_EQ (stillwater::instance_count.load(), 0);
 }
 
+// They are also kept, and reach the file when the next instance opens it.
 TEST_F (ProcessorLifecycle, LinesGoToStandardErrorAfterAnyDestruction)
 {
     TempHome home;
@@ -203,9 +204,26 @@ TEST_F (ProcessorLifecycle, LinesGoToStandardErrorAfterAnyDestruction)
 
     const auto text = LogFile (home).loadFileAsString();
     EXPECT_TRUE (text.contains ("line one"));
-    EXPECT_FALSE (text.contains ("line two"));
-    EXPECT_TRUE (text.contains ("line three"));
+    EXPECT_GT (text.indexOf ("line two"), text.lastIndexOf ("Log started: "));
+    EXPECT_GT (text.indexOf ("line three"), text.indexOf ("line two"));
     EXPECT_TRUE (text.contains ("**********************************************************\r\n\r\nLog started: "));
+}
+
+// The first instance sets the settings file aside before its log file is
+// installed: the line still reaches the file, after that instance's banner.
+TEST_F (ProcessorLifecycle, SettingsSetAsideDuringConstructionIsInTheLogFile)
+{
+    TempHome home;
+    const auto settingsFile = home.DataFolder().getChildFile ("filigree.xml");
+    ASSERT_TRUE (home.DataFolder().createDirectory());
+    ASSERT_TRUE (settingsFile.replaceWithText ("quality=2"));
+    {
+        TestProcessor p;
+    }
+    EXPECT_EQ (home.DataFolder().getChildFile ("filigree.xml.rejected").loadFileAsString(), "quality=2");
+    const auto text = LogFile (home).loadFileAsString();
+    const auto line = "Settings file " + settingsFile.getFullPathName() + " not readable, set aside\r\n";
+    EXPECT_GT (text.indexOf (line), text.lastIndexOf ("Log started: ")) << text;
 }
 
 TEST_F (ProcessorLifecycle, LongLogIsTrimmedOnConstruction)
