@@ -78,16 +78,67 @@ void ImgKnob::modifierKeysChanged (const juce::ModifierKeys& modifiers)
     shiftHeld = modifiers.isShiftDown();
 }
 
+double ImgKnob::SnapStep() const noexcept
+{
+    const double maximum = getMaximum();
+    if (std::abs (maximum - 100.0) < 0.00001)
+        return 10.0;
+    if (maximum > 1.0)
+        return 1.0;
+    return 0.0;
+}
+
 double ImgKnob::snapValue (double attemptedValue, juce::Slider::DragMode)
 {
     if (! shiftHeld)
         return attemptedValue;
-    const double maximum = getMaximum();
-    if (std::abs (maximum - 100.0) < 0.00001)
+    const double step = SnapStep();
+    if (step == 10.0)
         return std::round (attemptedValue * 0.1) * 10.0;
-    if (maximum > 1.0)
+    if (step == 1.0)
         return std::round (attemptedValue);
     return attemptedValue;
+}
+
+double ImgKnob::NextSnapStep (double value, double step, double direction) noexcept
+{
+    constexpr double kReadsAs = 0.05;
+    if (direction > 0.0)
+        return (std::floor ((value + kReadsAs) / step) + 1.0) * step;
+    return (std::ceil ((value - kReadsAs) / step) - 1.0) * step;
+}
+
+void ImgKnob::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    // The event knows the key even when the window never got the key press.
+    shiftHeld = e.mods.isShiftDown();
+    const double step = SnapStep();
+    // JUCE's own step (15 % of the range per unit) would be rounded back by
+    // snapValue, so with Shift each notch goes one whole step instead.
+    if (! shiftHeld || step <= 0.0 || ! isEnabled() || ! isScrollWheelEnabled())
+    {
+        juce::Slider::mouseWheelMove (e, wheel);
+        return;
+    }
+    // As JUCE's slider: a repeated event is dropped, a wheel during a drag ignored.
+    if (e.eventTime == lastWheelTime)
+        return;
+    lastWheelTime = e.eventTime;
+    if (e.mods.isAnyMouseButtonDown())
+        return;
+
+    const float amount = (std::abs (wheel.deltaX) > std::abs (wheel.deltaY) ? -wheel.deltaX : wheel.deltaY)
+                         * (wheel.isReversed ? -1.0f : 1.0f);
+    if (amount == 0.0f)
+        return;
+    const double value = getValue();
+    const double target = juce::jlimit (getMinimum(), getMaximum(), NextSnapStep (value, step, (double) amount));
+    // At the end of the range the notch changes nothing and, as JUCE's own
+    // wheel there, sends no gesture.
+    if (target == value)
+        return;
+    ScopedDragNotification gesture (*this);
+    setValue (target, juce::sendNotificationSync);
 }
 
 int ImgKnob::FrameIndex() const

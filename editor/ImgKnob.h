@@ -2,7 +2,8 @@
 // The editor's dial: a rotary slider drawn from a strip of 81 pre-rendered
 // frames (a 9 x 9 grid, minimum top left, maximum bottom right). It shows the
 // value as text while hovered or dragged, reports hover to the status line,
-// and snaps to coarse steps while Shift is held.
+// and snaps to coarse steps while Shift is held (a wheel notch with Shift
+// moves one step).
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 #include <string>
@@ -27,9 +28,20 @@ public:
 
     void mouseEnter (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     void paint (juce::Graphics& g) override;
     void modifierKeysChanged (const juce::ModifierKeys& modifiers) override;
     double snapValue (double attemptedValue, juce::Slider::DragMode dragMode) override;
+
+    // The coarse step Shift snaps to: 10 on dials whose maximum is 100, 1 on
+    // other dials above 1 (whole ensemble models), 0 (none) otherwise.
+    double SnapStep() const noexcept;
+    // The step after value in the given direction (up when positive): from a
+    // step the next one, from between steps the nearest one that way. A value
+    // that reads as a step (within 0.05, half the shown digit) counts as on
+    // it, so a notch always changes what the dial shows; the parameter's float
+    // storage alone leaves steps a hair off.
+    static double NextSnapStep (double value, double step, double direction) noexcept;
 
     // The frame a value shows: -1 when it lies outside the frame list
     // (NaN included).
@@ -51,5 +63,7 @@ public:
     juce::Rectangle<float> imageArea;
 
 private:
+    juce::Time lastWheelTime;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ImgKnob)
 };

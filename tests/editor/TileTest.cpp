@@ -6,6 +6,7 @@
 #include "framework/Log.h"
 
 #include "EditorRig.h"
+#include "PeerMouse.h"
 #include "support/TestProcessor.h"
 
 namespace
@@ -66,31 +67,7 @@ struct TileWindow : juce::Component
     std::map<std::string, std::unique_ptr<Tile>> tiles;
 };
 
-// Mouse events as the window system delivers them, through the peer.
-struct Mouse
-{
-    juce::ComponentPeer& peer;
-    juce::int64 time = juce::Time::currentTimeMillis();
-
-    void Send (juce::Point<float> p, juce::ModifierKeys mods)
-    {
-        time += 600; // never a double click
-        // What the window system does before it delivers an event: the pointer
-        // really is there (hover tests ask X), and the modifier state is current.
-        juce::Desktop::setMousePosition (peer.localToGlobal (p).roundToInt());
-        juce::ModifierKeys::currentModifiers = mods;
-        peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, mods,
-                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
-    }
-    void MoveTo (juce::Point<float> p) { Send (p, {}); }
-    void Click (juce::Point<float> press, juce::Point<float> release, int button, int keys)
-    {
-        Send (press, {});
-        Send (press, juce::ModifierKeys (button | keys));
-        Send (release, juce::ModifierKeys (button | keys));
-        Send (release, juce::ModifierKeys (keys));
-    }
-};
+using Mouse = filigree::test::PeerMouse;
 
 struct TileMouseTest : ::testing::Test
 {
