@@ -20,6 +20,20 @@ void FiligreeAudioProcessor::Prepare (double sampleRate, int samplesPerBlock)
     const uint64_t R = sampleRate >= 1.0 ? (uint64_t) sampleRate : 0;
     const uint64_t B = (uint64_t) juce::jmax (0, samplesPerBlock);
 
+    if (R == 0)
+    {
+        // No rate to build anything for: back to the record of a processor
+        // never prepared, whose chain runs on no samples. The units stay.
+        setLatencySamples (0);
+        hostRate = 0;
+        blockSize = 0;
+        internalRate = 0;
+        processingMode = 99;
+        blockBuffer.Reset (0);
+        preparedSinceBlock = true;
+        return;
+    }
+
     if (q != processingMode.load() || R != hostRate.load() || B != blockSize.load())
     {
         const int stages = filigree::ConfigureOversampler (oversampling, q, R, (size_t) juce::jmax<uint64_t> (B, 1));

@@ -160,10 +160,13 @@ void FiligreeAudioProcessor::ProcessPiece (juce::AudioBuffer<float>& buffer)
     // The latency the host was told, so the dry path lines up with what it expects.
     const int L = getLatencySamples();
     const bool dryFits = c <= 2 && n <= stillwater::BlockBuffer::kMaxBlock;
+    // Unprepared (never, or at a rate of 0): the oversampler is left alone and
+    // the chain runs on no samples.
+    const bool prepared = processingMode.load() != 99;
 
     if (now && prev)
     {
-        if (n > 0 && dryFits)
+        if (n > 0 && dryFits && prepared)
         {
             // The oversampler keeps filtering the input into scratch space, so
             // that switching bypass off fades into a settled chain, not into
@@ -193,7 +196,7 @@ void FiligreeAudioProcessor::ProcessPiece (juce::AudioBuffer<float>& buffer)
                     d[i] *= filigree::FadeCurve (i, n);
             }
 
-        auto internal = oversampling.processSamplesUp (block);
+        auto internal = prepared ? oversampling.processSamplesUp (block) : juce::dsp::AudioBlock<float> {};
         ProcessMain (internal, out, internal.getNumSamples(), snapshot, R);
 
         const auto tails = ReverbTails();
@@ -203,11 +206,13 @@ void FiligreeAudioProcessor::ProcessPiece (juce::AudioBuffer<float>& buffer)
         {
             if (reverbRuns)
                 ProcessReverb (internal, out, internal.getNumSamples(), snapshot, R);
-            oversampling.processSamplesDown (block);
+            if (prepared)
+                oversampling.processSamplesDown (block);
         }
         else
         {
-            oversampling.processSamplesDown (block);
+            if (prepared)
+                oversampling.processSamplesDown (block);
             if (reverbRuns)
                 ProcessReverb (block, out, (size_t) n, snapshot, H);
         }

@@ -108,6 +108,10 @@ void FiligreeAudioProcessor::ProcessMain (juce::dsp::AudioBlock<float>& block, i
         }
     };
 
+    // An oversampler that was never prepared hands over a block with no
+    // channels: the chain then runs on no samples.
+    if (numSamples == 0 || block.getNumChannels() < (numOutputChannels == 2 ? 2u : 1u))
+        return;
     if (numOutputChannels == 2)
         run (filigree::StereoLanes { block });
     else

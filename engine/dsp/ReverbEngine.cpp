@@ -61,9 +61,14 @@ void SetRoom (juce::Reverb& room, float size, float damping) noexcept
     room.setParameters (p);
 }
 
+// juce::Reverb sizes its lines as (int) rate * tuning / 44,100 and wraps them
+// with a modulo; its shortest tuning is 225 samples, so below this rate a line
+// would be empty.
+constexpr double kMinRoomRate = 196.0;
+
 void PrepareRoom (juce::Reverb& room, float scaledRate, float size, float damping)
 {
-    room.setSampleRate ((double) scaledRate);
+    room.setSampleRate (std::max ((double) scaledRate, kMinRoomRate));
     SetRoom (room, size, damping);
 }
 

@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <string>
+#include <tuple>
 #include <vector>
 
 using phaser_test::draw_t;
@@ -30,6 +32,22 @@ std::vector<knobs_t> Grid()
     return g;
 }
 
+// The grid's corners: each knob at the grid's lowest or highest value. The
+// mix's lowest is 0.3, not 0: below 0.5 the mix leaves the feedback as it is,
+// and at 0 both wet gains are 0, so a ringing loop would never reach the output.
+std::vector<knobs_t> Corners (bool highQuality)
+{
+    std::vector<knobs_t> g;
+    for (float s : { 0.0f, 1.0f })
+        for (float w : { 0.0f, 1.0f })
+            for (float d : { 0.0f, 1.0f })
+                for (float m : { 0.3f, 1.0f })
+                    for (float gr : { 0.0f, 1.0f })
+                        for (bool od : { false, true })
+                            g.push_back ({ s, w, d, m, gr, od, highQuality });
+    return g;
+}
+
 uint32_t Mix32 (uint32_t x)
 {
     x ^= x >> 16;
@@ -38,13 +56,50 @@ uint32_t Mix32 (uint32_t x)
     x *= 0x846ca68bU;
     return x ^ (x >> 16);
 }
+
+// Two seconds of full-scale noise, then a second of silence. Output stays
+// finite and bounded, the silence decays to the noise floor (no sustained
+// oscillation), and the displayed sweep positions stay within 0.01..0.98.
+void ExpectStable (uint64_t rate, const knobs_t& k, uint64_t seed)
+{
+    SCOPED_TRACE (::testing::Message() << "rate " << rate << " speed " << k.speed << " width " << k.width << " depth "
+                                       << k.depth << " mix " << k.mix << " grit " << k.grit << (k.overdrive ? " overdrive" : "")
+                                       << (k.highQuality ? " two-pass" : ""));
+    OptoPhaser p (rate, k.highQuality);
+    p.UpdateCoefficients (k.speed, k.width, k.grit, k.mix, k.depth, k.overdrive);
+    p.JumpControls();
+
+    draw_t sig { seed }, noise;
+    const long noiseFrames = 2 * (long) rate, total = 3 * (long) rate, quietFrom = total - (long) rate / 2;
+    float loud = 0.0f, tail = 0.0f;
+    for (long n = 0; n < total; ++n)
+    {
+        float left = 0.0f, right = 0.0f;
+        if (n < noiseFrames)
+            left = sig.Bipolar(), right = sig.Bipolar();
+        const bool last = (n & 511) == 511;
+        p.Tick (left, right, k.mix, noise.Next(), last);
+        const float a = std::fmax (std::fabs (left), std::fabs (right));
+        // !(a < x) also counts NaN.
+        if (! (a < loud))
+            loud = a;
+        if (n >= quietFrom && ! (a < tail))
+            tail = a;
+        if (last)
+        {
+            const auto shown = p.DisplayValues();
+            ASSERT_TRUE (shown[0] >= 0.01f && shown[0] <= 0.98f && shown[1] >= 0.01f && shown[1] <= 0.98f)
+                << shown[0] << " " << shown[1] << " at frame " << n;
+        }
+    }
+    ASSERT_TRUE (std::isfinite (loud));
+    EXPECT_LT (loud, 8.0f);
+    EXPECT_LT (tail, 1e-3f);
+}
 } // namespace
 
 // The feedback loop at every internal rate the chain can run at (a host at
-// 8 kHz with the lowest quality gives 24-32 kHz): two seconds of full-scale
-// noise, then a second of silence. Output stays finite and bounded, the
-// silence decays to the noise floor (no sustained oscillation), and the
-// displayed sweep positions stay within 0.01..0.98. Each rate takes its own
+// 8 kHz with the lowest quality gives 24-32 kHz). Each rate takes its own
 // scattered share of the grid, more of it at the low rates where the loop is
 // closest to its limit, so all rates together stay within a few CPU seconds.
 TEST (OptoPhaserStability, NoiseThenSilenceAcrossRatesAndKnobs)
@@ -60,41 +115,28 @@ TEST (OptoPhaserStability, NoiseThenSilenceAcrossRatesAndKnobs)
             if (Mix32 ((uint32_t) (i * 131 + r.rate)) % r.share != 0)
                 continue;
             ++runs;
-            const knobs_t& k = grid[i];
-            SCOPED_TRACE (::testing::Message() << "rate " << r.rate << " speed " << k.speed << " width " << k.width << " depth "
-                                               << k.depth << " mix " << k.mix << " grit " << k.grit << (k.overdrive ? " overdrive" : "")
-                                               << (k.highQuality ? " two-pass" : ""));
-            OptoPhaser p (r.rate, k.highQuality);
-            p.UpdateCoefficients (k.speed, k.width, k.grit, k.mix, k.depth, k.overdrive);
-            p.JumpControls();
-
-            draw_t sig { i + 1 }, noise;
-            const long noiseFrames = 2 * (long) r.rate, total = 3 * (long) r.rate, quietFrom = total - (long) r.rate / 2;
-            float loud = 0.0f, tail = 0.0f;
-            for (long n = 0; n < total; ++n)
-            {
-                float left = 0.0f, right = 0.0f;
-                if (n < noiseFrames)
-                    left = sig.Bipolar(), right = sig.Bipolar();
-                const bool last = (n & 511) == 511;
-                p.Tick (left, right, k.mix, noise.Next(), last);
-                const float a = std::fmax (std::fabs (left), std::fabs (right));
-                // !(a < x) also counts NaN.
-                if (! (a < loud))
-                    loud = a;
-                if (n >= quietFrom && ! (a < tail))
-                    tail = a;
-                if (last)
-                {
-                    const auto shown = p.DisplayValues();
-                    ASSERT_TRUE (shown[0] >= 0.01f && shown[0] <= 0.98f && shown[1] >= 0.01f && shown[1] <= 0.98f)
-                        << shown[0] << " " << shown[1] << " at frame " << n;
-                }
-            }
-            ASSERT_TRUE (std::isfinite (loud));
-            EXPECT_LT (loud, 8.0f);
-            EXPECT_LT (tail, 1e-3f);
+            ExpectStable (r.rate, grid[i], i + 1);
         }
         EXPECT_GT (runs, 0) << r.rate;
     }
 }
+
+// The high internal rates (quality 1, or a host at those rates) get every
+// corner of the grid, one rate and pass mode per case.
+class OptoPhaserCorners : public ::testing::TestWithParam<std::tuple<uint64_t, bool>>
+{
+};
+
+TEST_P (OptoPhaserCorners, NoiseThenSilenceAtEveryCorner)
+{
+    const auto [rate, highQuality] = GetParam();
+    const auto corners = Corners (highQuality);
+    for (size_t i = 0; i < corners.size(); ++i)
+        ExpectStable (rate, corners[i], i + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P (HighInternalRates, OptoPhaserCorners,
+                          ::testing::Combine (::testing::Values<uint64_t> (176400, 192000, 384000), ::testing::Bool()),
+                          [] (const ::testing::TestParamInfo<std::tuple<uint64_t, bool>>& p) {
+                              return std::to_string (std::get<0> (p.param)) + (std::get<1> (p.param) ? "Hz_TwoPass" : "Hz");
+                          });
