@@ -23,6 +23,10 @@ void* Allocate (std::size_t size, std::size_t alignment = 0)
 }
 } // namespace
 
+// The replacements pair operator new with free by design; GCC, seeing both
+// inlined into one caller, takes that for a mismatch.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new (std::size_t size)
 {
     if (void* p = Allocate (size))
