@@ -192,7 +192,7 @@ TEST (GlobalSettings, UnreadableFilesAreSetAsideBeforeTheDefaultsAreWritten)
     }
 }
 
-// A file the spec's reading handles (missing keys, odd values, JUCE's own
+// A file the settings reader handles (missing keys, odd values, JUCE's own
 // leniencies) is read where it is, and an empty file holds nothing to keep.
 TEST (GlobalSettings, ReadableAndEmptyFilesAreNeverSetAside)
 {
