@@ -1,4 +1,5 @@
 #include "editor/ImgKnob.h"
+#include "editor/DialColours.h"
 
 #include "editor/Fonts.h"
 #include "editor/product/UiTables.h"
@@ -31,11 +32,7 @@ ImgKnob::~ImgKnob()
     strips.clear();
 }
 
-juce::Colour ImgKnob::Lighten (juce::Colour c) noexcept
-{
-    const auto lift = [] (juce::uint8 v) { return (juce::uint8) (int) (255.0f - (255.0f - (float) v) * 0.8333333f); };
-    return juce::Colour (lift (c.getRed()), lift (c.getGreen()), lift (c.getBlue()), c.getAlpha());
-}
+juce::Colour ImgKnob::Lighten (juce::Colour c) noexcept { return stillwater::LightenDialColour (c); }
 
 void ImgKnob::ConfigureDrag (juce::Slider& slider)
 {
@@ -186,8 +183,7 @@ void ImgKnob::paint (juce::Graphics& g)
         return;
     g.setFont (stillwater::FontTable[(size_t) juce::jmin ((int) (24.0f * uiScale), 127)]);
     const auto text = juce::String (fmt::format ("{:.1f}", getValue()));
-    const int m = juce::jmax (colour.getRed(), colour.getGreen(), colour.getBlue());
-    const bool bright = m != 0 && (float) m / 255.0f >= 0.5f;
+    const bool bright = stillwater::IsBrightDialColour (colour);
     const float w = imageArea.getWidth(), h = imageArea.getHeight();
     g.setColour (bright ? colour.withLightness (0.8f) : juce::Colours::black);
     g.drawText (text, juce::Rectangle<float> (-0.5f, 0.5f, w, h), juce::Justification::centred, false);

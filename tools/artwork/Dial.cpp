@@ -2,6 +2,7 @@
 // colour, drawn into strips of 81 frames over their panel patch. The cap is
 // where the editor prints the hovered value, so it is light under black text.
 #include "tools/artwork/Art.h"
+#include "editor/DialColours.h"
 
 namespace artwork
 {
@@ -52,16 +53,6 @@ void DrawValueRing (juce::Graphics& g, const std::string& id, float r, float p, 
     StrokeArc (g, ring, from, angle, width);
 }
 
-// The dial prints its hovered value in black, or in white when its colour is
-// dark (the same rule as the editor's dial): the cap under the text is light
-// alloy for black text and dark anodised for white text.
-bool WhiteValueText (juce::Colour tableColour)
-{
-    const auto lift = [] (juce::uint8 v) { return static_cast<int> (255.0f - (255.0f - static_cast<float> (v)) * 0.8333333f); };
-    const int m = std::max ({ lift (tableColour.getRed()), lift (tableColour.getGreen()), lift (tableColour.getBlue()) });
-    return m < 128;
-}
-
 struct cap_colours_t
 {
     juce::Colour skirtTop, skirtBottom, faceTop, faceBottom, notch, pointer;
@@ -70,7 +61,10 @@ struct cap_colours_t
 cap_colours_t CapColours (const stillwater::knob_def_t& knob, juce::Colour accent)
 {
     const auto section = knob.colour.withAlpha (1.0f);
-    if (WhiteValueText (knob.colour))
+    // The dial prints its hovered value in black, or in white when its colour
+    // is dark: the cap under the text is light alloy for black text and dark
+    // anodised for white text.
+    if (! stillwater::IsBrightDialColour (stillwater::LightenDialColour (knob.colour)))
         return { section.withLightness (0.22f), section.withLightness (0.07f), section.withLightness (0.2f),
                  section.withLightness (0.12f), juce::Colours::black.withAlpha (0.45f), accent };
     // A hint of the section colour in the alloy; the pointer in its deep shade.
