@@ -2,6 +2,7 @@
 // read against the dial's cap (WCAG contrast of 4.5:1 or more) at every
 // resolution and wherever the pointer stands.
 #include "EditorRig.h"
+#include "PeerMouse.h"
 #include "editor/Fonts.h"
 
 #include <algorithm>
@@ -63,12 +64,8 @@ TEST (DialValueText, MainCopyReadsAgainstTheCapAtEveryResolutionAndFrame)
         editor.setTopLeftPosition (0, 0);
         editor.setVisible (true);
         filigree::test::Pump (100);
-        auto& peer = *editor.getPeer();
-        const auto moveTo = [&peer] (juce::Point<int> p) {
-            peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p.toFloat(), {},
-                                   juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                   juce::Time::currentTimeMillis());
-        };
+        filigree::test::PeerMouse mouse { *editor.getPeer() };
+        const auto moveTo = [&mouse] (juce::Point<int> p) { mouse.MoveTo (p.toFloat()); };
         const auto away = editor.tiles.at ("bg")->getBounds().getTopLeft().translated (4, 4);
 
         for (const auto& [id, knob] : editor.knobs)
