@@ -80,16 +80,11 @@ bool GlobalSettings::Peek (const juce::File& file)
     const auto judged = ReadSettingsFile (file);
     if (judged.state != SettingsFileState::readable)
         return false;
-    // The values as JUCE's properties file takes them from the document.
+    // The values as JUCE's properties file takes them from the document (a
+    // value held as a child element reads as 0 either way).
     juce::PropertySet values (false);
     for (auto* e : judged.document->getChildWithTagNameIterator ("VALUE"))
-    {
-        const auto name = e->getStringAttribute ("name");
-        if (name.isNotEmpty())
-            values.setValue (name, e->getFirstChildElement() != nullptr
-                                       ? e->getFirstChildElement()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
-                                       : e->getStringAttribute ("val"));
-    }
+        values.setValue (e->getStringAttribute ("name"), e->getStringAttribute ("val"));
     Fill (*this, [&values] (const char* key, int32_t fallback) { return (int32_t) values.getIntValue (key, fallback); });
     return true;
 }
