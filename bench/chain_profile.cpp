@@ -25,9 +25,9 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI gui;
     filigree::test::TempHome::InstallProcessHome();
     {
-        juce::ApplicationProperties properties;
-        stillwater::GlobalSettings::FileOptions (properties, nullptr);
-        stillwater::GlobalSettings::SetAndSave (properties, "quality", quality);
+        stillwater::SettingsAccess access;
+        stillwater::GlobalSettings::FileOptions (access, nullptr);
+        stillwater::GlobalSettings::SetAndSave (access, "quality", quality);
     }
 
     constexpr double rate = 48000.0;

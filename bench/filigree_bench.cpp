@@ -32,9 +32,9 @@ struct result_t
 
 void WriteQuality (int quality)
 {
-    juce::ApplicationProperties properties;
-    stillwater::GlobalSettings::FileOptions (properties, nullptr);
-    stillwater::GlobalSettings::SetAndSave (properties, "quality", quality);
+    stillwater::SettingsAccess access;
+    stillwater::GlobalSettings::FileOptions (access, nullptr);
+    stillwater::GlobalSettings::SetAndSave (access, "quality", quality);
 }
 
 result_t Run (const bench_case_t& c, double seconds)

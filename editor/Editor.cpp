@@ -153,9 +153,9 @@ void Editor::AddChildren()
 bool Editor::FirstRunOfVersion()
 {
     const bool firstRun = ReadSettings (errors)->last_version_run <= kVersionPacked - 1;
-    juce::ApplicationProperties settingsFile;
-    GlobalSettings::FileOptions (settingsFile, errors);
-    GlobalSettings::SetAndSave (settingsFile, "last_version_run", kVersionPacked);
+    stillwater::SettingsAccess access;
+    GlobalSettings::FileOptions (access, errors);
+    GlobalSettings::SetAndSave (access, "last_version_run", kVersionPacked);
     if (firstRun && aboutDialog != nullptr)
         aboutDialog->setVisible (true);
     return firstRun;

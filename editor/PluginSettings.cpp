@@ -40,9 +40,9 @@ PluginSettings::PluginSettings (stillwater::Errors* errorsToUse, std::function<v
 {
     stillwater::GlobalSettings record (errors);
     {
-        juce::ApplicationProperties settingsFile;
-        stillwater::GlobalSettings::FileOptions (settingsFile, errors);
-        record.Load (settingsFile);
+        stillwater::SettingsAccess access;
+        stillwater::GlobalSettings::FileOptions (access, errors);
+        record.Load (access);
     }
 
     const int current[] = { record.quality.load(),      record.render_hq.load() ? 1 : 0, record.scaling.load(),

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <fmt/format.h>
+#include <mutex>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,6 +44,31 @@ void CreatePrivateFolder (const juce::File& folder)
         ::chmod (folder.getFullPathName().toRawUTF8(), 0700); // the umask may have taken bits away
 }
 
+// One load looks the data folder up many times (log, settings, every
+// preparation, every instance): a problem is logged when it is first met, and
+// again only after the folder was found usable in between.
+std::mutex problem_mutex;
+std::string last_problem;
+
+void ReportProblem (const std::string& line, Errors& errors)
+{
+    bool isNew = false;
+    {
+        std::lock_guard<std::mutex> lock (problem_mutex);
+        isNew = line != last_problem;
+        last_problem = line;
+    }
+    if (isNew)
+        Log (line);
+    errors.Set (5);
+}
+
+void ProblemsGone()
+{
+    std::lock_guard<std::mutex> lock (problem_mutex);
+    last_problem.clear();
+}
+
 // One level of the data folder: create it when missing, else check it.
 bool EnsureLevel (const juce::File& level, Errors& errors)
 {
@@ -49,16 +76,14 @@ bool EnsureLevel (const juce::File& level, Errors& errors)
     {
         if (! level.createDirectory().wasOk() || ! level.isDirectory())
         {
-            Log (fmt::format ("Couldn't create missing folder {}", PathOf (level).toStdString()));
-            errors.Set (5);
+            ReportProblem (fmt::format ("Couldn't create missing folder {}", PathOf (level).toStdString()), errors);
             return false;
         }
         return true;
     }
     if (! IsWritableDirectory (level))
     {
-        Log (fmt::format ("Data folder {} not writable ", PathOf (level).toStdString()));
-        errors.Set (5);
+        ReportProblem (fmt::format ("Data folder {} not writable ", PathOf (level).toStdString()), errors);
         return false;
     }
     return true;
@@ -117,8 +142,7 @@ juce::File DataFolder (Errors& errors)
         CreatePrivateFolder (base);
     if (! IsWritableDirectory (base))
     {
-        Log (fmt::format ("Couldn't access special folder {}", PathOf (base).toStdString()));
-        errors.Set (5);
+        ReportProblem (fmt::format ("Couldn't access special folder {}", PathOf (base).toStdString()), errors);
         return {};
     }
     const auto maker = base.getChildFile (kMakerFolder);
@@ -127,6 +151,7 @@ juce::File DataFolder (Errors& errors)
     const auto product = maker.getChildFile (kProductId);
     if (! EnsureLevel (product, errors))
         return {};
+    ProblemsGone();
     return product;
 }
 

@@ -17,26 +17,16 @@ int32_t OneOf (int32_t value, std::initializer_list<int32_t> allowed)
 }
 
 // Without a data folder the file lies directly in the config base.
-juce::PropertiesFile::Options OptionsIn (const juce::File& dataFolder)
+juce::File SettingsFileIn (const juce::File& dataFolder)
 {
-    juce::PropertiesFile::Options o;
-    o.applicationName = kProductId;
-    o.filenameSuffix = ".xml";
-    o.folderName = dataFolder != juce::File() ? dataFolder.getFullPathName() : ConfigBase().getFullPathName();
-    o.osxLibrarySubFolder = "Application Support";
-    o.commonToAllUsers = false;
-    o.ignoreCaseOfKeyNames = false;
-    o.doNotSave = false;
-    o.millisecondsBeforeSaving = 3000;
-    o.storageFormat = juce::PropertiesFile::storeAsXML;
-    o.processLock = nullptr;
-    return o;
+    const auto folder = dataFolder != juce::File() ? dataFolder : ConfigBase();
+    return folder.getChildFile (juce::String (kProductId) + ".xml");
 }
 
-juce::PropertiesFile::Options MakeOptions (Errors* errors)
+juce::File LocateSettingsFile (Errors* errors)
 {
     Errors scratch;
-    return OptionsIn (DataFolder (errors != nullptr ? *errors : scratch));
+    return SettingsFileIn (DataFolder (errors != nullptr ? *errors : scratch));
 }
 
 // The nine keys in their order, each read through `read (key, default)` and normalised.
@@ -55,24 +45,19 @@ void Fill (GlobalSettings& s, Read read)
 }
 } // namespace
 
-void GlobalSettings::FileOptions (juce::ApplicationProperties& properties, Errors* errors)
+void GlobalSettings::FileOptions (SettingsAccess& access, Errors* errors)
 {
-    auto options = MakeOptions (errors);
-    // JUCE would replace a file it cannot read with the defaults: the user's
-    // values go aside first. One that cannot be moved is not saved over.
-    if (SetAsideUnreadable (options.getDefaultFile()) == SetAsideResult::leftInPlace)
-        options.doNotSave = true;
-    properties.setStorageParameters (options);
+    access.Open (LocateSettingsFile (errors));
 }
 
 juce::File GlobalSettings::SettingsFile (Errors* errors)
 {
-    return MakeOptions (errors).getDefaultFile();
+    return LocateSettingsFile (errors);
 }
 
 juce::File GlobalSettings::PeekSettingsFile()
 {
-    return OptionsIn (UsableDataFolder()).getDefaultFile();
+    return SettingsFileIn (UsableDataFolder());
 }
 
 bool GlobalSettings::Peek (const juce::File& file)
@@ -80,52 +65,35 @@ bool GlobalSettings::Peek (const juce::File& file)
     const auto judged = ReadSettingsFile (file);
     if (judged.state != SettingsFileState::readable)
         return false;
-    // The values as JUCE's properties file takes them from the document (a
-    // value held as a child element reads as 0 either way).
-    juce::PropertySet values (false);
-    for (auto* e : judged.document->getChildWithTagNameIterator ("VALUE"))
-        values.setValue (e->getStringAttribute ("name"), e->getStringAttribute ("val"));
-    Fill (*this, [&values] (const char* key, int32_t fallback) { return (int32_t) values.getIntValue (key, fallback); });
+    const auto values = SettingsValuesOf (*judged.document);
+    Fill (*this, [&values] (const char* key, int32_t fallback) { return SettingsInt (values, key, fallback); });
     return true;
 }
 
-int32_t GlobalSettings::GetOrDefault (juce::ApplicationProperties& properties, const std::string& key, int32_t defaultValue)
+int32_t GlobalSettings::GetOrDefault (SettingsAccess& access, const std::string& key, int32_t defaultValue)
 {
-    auto* file = properties.getUserSettings();
-    if (file == nullptr)
-        return defaultValue;
     const juce::String k (key);
-    bool present = false;
-    {
-        const juce::ScopedLock lock (file->getLock());
-        present = file->getAllProperties().containsKey (k);
-    }
-    if (! present)
-    {
-        file->setValue (k, (int) defaultValue);
-        file->saveIfNeeded();
-    }
-    return file->getIntValue (k, defaultValue);
+    if (! access.Contains (k))
+        access.Set (k, defaultValue);
+    return access.GetInt (k, defaultValue);
 }
 
-void GlobalSettings::SetAndSave (juce::ApplicationProperties& properties, const std::string& key, int32_t value)
+void GlobalSettings::SetAndSave (SettingsAccess& access, const std::string& key, int32_t value)
 {
-    if (auto* file = properties.getUserSettings())
-    {
-        file->setValue (juce::String (key), (int) value);
-        file->saveIfNeeded();
-    }
+    access.Set (juce::String (key), value);
+    access.SaveIfNeeded();
 }
 
-void GlobalSettings::Load (juce::ApplicationProperties& p)
+void GlobalSettings::Load (SettingsAccess& access)
 {
-    Fill (*this, [&p] (const char* key, int32_t fallback) { return GetOrDefault (p, key, fallback); });
+    Fill (*this, [&access] (const char* key, int32_t fallback) { return GetOrDefault (access, key, fallback); });
+    access.SaveIfNeeded();
 }
 
 void GlobalSettings::Reload()
 {
-    juce::ApplicationProperties properties;
-    FileOptions (properties, errors);
-    Load (properties);
+    SettingsAccess access;
+    FileOptions (access, errors);
+    Load (access);
 }
 } // namespace stillwater

@@ -3,12 +3,13 @@
 // the file anew, so a change made by one instance reaches the others at their
 // next read. Fields are atomics because the audio thread reads them while the
 // message thread reloads them.
-#include <juce_data_structures/juce_data_structures.h>
+#include <juce_core/juce_core.h>
 #include <atomic>
 #include <cstdint>
 #include <string>
 
 #include "framework/Errors.h"
+#include "framework/SettingsAccess.h"
 
 namespace stillwater
 {
@@ -27,10 +28,15 @@ struct GlobalSettings
     std::atomic<bool> update_check { true };
     Errors* errors = nullptr;
 
-    static void FileOptions (juce::ApplicationProperties& properties, Errors* errors);
-    void Load (juce::ApplicationProperties& properties);
-    static int32_t GetOrDefault (juce::ApplicationProperties& properties, const std::string& key, int32_t defaultValue);
-    static void SetAndSave (juce::ApplicationProperties& properties, const std::string& key, int32_t value);
+    // Opens the settings file in the data folder (which it may create, setting
+    // code 5 when it cannot) for one access.
+    static void FileOptions (SettingsAccess& access, Errors* errors);
+    // Fills every field; missing keys get their defaults, written back in one save.
+    void Load (SettingsAccess& access);
+    // One key; a missing key takes the default, saved by the caller.
+    static int32_t GetOrDefault (SettingsAccess& access, const std::string& key, int32_t defaultValue);
+    // Stores one key and saves at once when it changed.
+    static void SetAndSave (SettingsAccess& access, const std::string& key, int32_t value);
     void Reload();
 
     // The Settings page's writers: each opens the file, stores one key and
@@ -49,8 +55,9 @@ struct GlobalSettings
     // For the file watch, which only looks: where FileOptions would place the
     // file, found without creating, reporting or logging anything.
     static juce::File PeekSettingsFile();
-    // Fills the record from `file` when it can be read completely, taking the
-    // default for a missing key; writes nothing. False when it was not read.
+    // Fills the record from `file` when it can be read completely, read as
+    // Load reads it and taking the default for a missing key; writes nothing.
+    // False when it was not read.
     bool Peek (const juce::File& file);
 };
 } // namespace stillwater

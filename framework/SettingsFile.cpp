@@ -1,12 +1,13 @@
 #include "framework/SettingsFile.h"
 
 #include "framework/Log.h"
+#include "framework/RegularFile.h"
 #include "framework/SafeXml.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <fmt/format.h>
+#include <limits>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,24 +16,7 @@ namespace stillwater
 {
 namespace
 {
-// The whole file, or false when it cannot be opened or read to its end.
-bool ReadAll (int fd, std::string& bytes)
-{
-    char chunk[16384];
-    for (;;)
-    {
-        const auto n = ::read (fd, chunk, sizeof (chunk));
-        if (n == 0)
-            return true;
-        if (n < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes.append (chunk, (size_t) n);
-    }
-}
+static_assert (kSettingsFileCap < (uint64_t) std::numeric_limits<int>::max(), "sizes below are taken as int");
 
 // The markup of bytes that are not text, for the safety scan, which looks at ASCII only.
 juce::String AsciiOnly (const char* data, size_t size)
@@ -78,10 +62,18 @@ void Judge (const std::string& bytes, settings_file_t& out)
     out.state = SettingsFileState::readable;
 }
 
-bool SameFile (const std::string& path, const settings_file_t& judged)
+// Whether rename failed only because an older rejected entry of another type
+// (a folder against a file) is in the way.
+bool TypeClash (int error) { return error == EISDIR || error == ENOTDIR || error == ENOTEMPTY || error == EEXIST; }
+
+// Removes an older rejected entry: a file or link, or an empty folder. A
+// folder with something in it is never emptied.
+bool ClearOlderRejected (const std::string& rejected)
 {
-    struct stat now {};
-    return ::stat (path.c_str(), &now) == 0 && now.st_dev == judged.device && now.st_ino == judged.inode;
+    struct stat st {};
+    if (::lstat (rejected.c_str(), &st) != 0)
+        return false;
+    return S_ISDIR (st.st_mode) ? ::rmdir (rejected.c_str()) == 0 : ::unlink (rejected.c_str()) == 0;
 }
 } // namespace
 
@@ -89,62 +81,84 @@ settings_file_t ReadSettingsFile (const juce::File& file)
 {
     settings_file_t out;
     const auto path = file.getFullPathName().toStdString();
-    // Non-blocking: a FIFO put where the file belongs must not hang the caller.
-    const int fd = ::open (path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-    {
-        struct stat st {};
-        if (errno == ENOENT || errno == ENOTDIR || ::stat (path.c_str(), &st) != 0 || ! S_ISREG (st.st_mode))
-            return out;
-        out.state = SettingsFileState::unreadable; // there, but not for us
-        out.device = st.st_dev;
-        out.inode = st.st_ino;
+    // The entry itself is what a set-aside moves.
+    struct stat entry {};
+    if (::lstat (path.c_str(), &entry) != 0)
         return out;
-    }
-    struct stat st {};
+    out.device = entry.st_dev;
+    out.inode = entry.st_ino;
+    out.isFolder = S_ISDIR (entry.st_mode);
     std::string bytes;
-    if (::fstat (fd, &st) != 0 || ! S_ISREG (st.st_mode))
+    switch (RegularFile::OpenToRead (path, kSettingsFileCap).ReadAll (bytes))
     {
-        ::close (fd);
-        return out;
+        case FileCheck::ok: Judge (bytes, out); break;
+        case FileCheck::missing: break; // gone since the look
+        case FileCheck::notRegular:
+        case FileCheck::tooLarge:
+        case FileCheck::failed: out.state = SettingsFileState::unreadable; break;
     }
-    out.device = st.st_dev;
-    out.inode = st.st_ino;
-    const bool whole = ReadAll (fd, bytes);
-    ::close (fd);
-    if (whole)
-        Judge (bytes, out);
-    else
-        out.state = SettingsFileState::unreadable;
     return out;
 }
 
-SetAsideResult SetAsideUnreadable (const juce::File& file)
+juce::StringPairArray SettingsValuesOf (const juce::XmlElement& document)
+{
+    juce::StringPairArray values (false);
+    for (auto* value : document.getChildWithTagNameIterator ("VALUE"))
+    {
+        const auto name = value->getStringAttribute ("name");
+        if (name.isEmpty())
+            continue;
+        const auto* child = value->getFirstChildElement();
+        values.set (name, child != nullptr ? child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                                           : value->getStringAttribute ("val"));
+    }
+    return values;
+}
+
+bool WriteSettingsFile (const juce::File& file, const juce::StringPairArray& values)
+{
+    juce::XmlElement document ("PROPERTIES");
+    for (int i = 0; i < values.size(); ++i)
+    {
+        auto* value = document.createNewChildElement ("VALUE");
+        value->setAttribute ("name", values.getAllKeys()[i]);
+        // A value that reads as XML is stored as an element, as the properties format does.
+        if (auto child = ParseXmlSafely (values.getAllValues()[i]))
+            value->addChildElement (child.release());
+        else
+            value->setAttribute ("val", values.getAllValues()[i]);
+    }
+    if (file == juce::File() || file.isDirectory() || ! file.getParentDirectory().createDirectory())
+        return false;
+    return document.writeTo (file, {});
+}
+
+SetAsideResult SetAside (const juce::File& file, const settings_file_t& judged)
 {
     const auto path = file.getFullPathName().toStdString();
-    // A few rounds: another instance may set the same file aside and write the
-    // defaults between our look and our move; only the file judged is moved.
-    for (int round = 0; round < 3; ++round)
+    const auto rejected = path + ".rejected";
+    // Only the entry judged is moved: anything put there since is judged anew.
+    struct stat now {};
+    if (::lstat (path.c_str(), &now) != 0 || now.st_dev != judged.device || now.st_ino != judged.inode)
+        return SetAsideResult::changed;
+    // rename replaces an older rejected file in one step.
+    const auto move = [&] { return ::rename (path.c_str(), rejected.c_str()) == 0 ? 0 : errno; };
+    int error = move();
+    if (TypeClash (error) && ClearOlderRejected (rejected))
+        error = move();
+    if (error == 0)
     {
-        const auto judged = ReadSettingsFile (file);
-        if (judged.state != SettingsFileState::unreadable)
-            return SetAsideResult::notNeeded;
-        if (! SameFile (path, judged))
-            continue;
-        // rename replaces an older rejected file in one step.
-        if (::rename (path.c_str(), (path + ".rejected").c_str()) == 0)
-        {
-            Log (fmt::format ("Settings file {} not readable, set aside", path));
-            return SetAsideResult::setAside;
-        }
-        if (judged.unsafeToParse && ::unlink (path.c_str()) == 0)
-        {
-            Log (fmt::format ("Settings file {} not readable, removed", path));
-            return SetAsideResult::removed;
-        }
-        Log (fmt::format ("Settings file {} not readable, left in place", path));
-        return SetAsideResult::leftInPlace;
+        Log (fmt::format ("Settings file {} not readable, set aside", path));
+        return SetAsideResult::setAside;
     }
-    return SetAsideResult::notNeeded;
+    if (error == ENOENT) // another process moved it already
+        return SetAsideResult::changed;
+    if (judged.unsafeToParse && ! judged.isFolder && ::unlink (path.c_str()) == 0)
+    {
+        Log (fmt::format ("Settings file {} not readable, removed", path));
+        return SetAsideResult::removed;
+    }
+    Log (fmt::format ("Settings file {} not readable, left in place", path));
+    return SetAsideResult::leftInPlace;
 }
 } // namespace stillwater

@@ -6,9 +6,9 @@ namespace
 {
 void Write (Errors* errors, const char* key, int32_t value)
 {
-    juce::ApplicationProperties properties;
-    GlobalSettings::FileOptions (properties, errors);
-    GlobalSettings::SetAndSave (properties, key, value);
+    SettingsAccess access;
+    GlobalSettings::FileOptions (access, errors);
+    GlobalSettings::SetAndSave (access, key, value);
 }
 } // namespace
 

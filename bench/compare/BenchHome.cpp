@@ -1,6 +1,5 @@
 #include "BenchHome.h"
 
-#include <juce_data_structures/juce_data_structures.h>
 #include <cstdlib>
 #include <stdlib.h>
 
@@ -14,9 +13,9 @@ juce::File benchRoot;
 
 void SetSetting (const char* key, int value)
 {
-    juce::ApplicationProperties properties;
-    stillwater::GlobalSettings::FileOptions (properties, nullptr);
-    stillwater::GlobalSettings::SetAndSave (properties, key, value);
+    stillwater::SettingsAccess access;
+    stillwater::GlobalSettings::FileOptions (access, nullptr);
+    stillwater::GlobalSettings::SetAndSave (access, key, value);
 }
 } // namespace
 

@@ -25,17 +25,17 @@ inline juce::File TestOutputFolder()
 inline void StoreSetting (const std::string& key, int value)
 {
     stillwater::Errors errors;
-    juce::ApplicationProperties properties;
-    stillwater::GlobalSettings::FileOptions (properties, &errors);
-    stillwater::GlobalSettings::SetAndSave (properties, key, value);
+    stillwater::SettingsAccess access;
+    stillwater::GlobalSettings::FileOptions (access, &errors);
+    stillwater::GlobalSettings::SetAndSave (access, key, value);
 }
 
 inline int StoredSetting (const std::string& key)
 {
     stillwater::Errors errors;
-    juce::ApplicationProperties properties;
-    stillwater::GlobalSettings::FileOptions (properties, &errors);
-    return properties.getUserSettings()->getIntValue (juce::String (key), -1);
+    stillwater::SettingsAccess access;
+    stillwater::GlobalSettings::FileOptions (access, &errors);
+    return access.GetInt (juce::String (key), -1);
 }
 
 inline bool HasDisplay() { return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr; }

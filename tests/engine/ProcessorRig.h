@@ -30,9 +30,9 @@ public:
 // Writes one key of the settings file as the Settings page would.
 inline void WriteSetting (const char* key, int value)
 {
-    juce::ApplicationProperties properties;
-    stillwater::GlobalSettings::FileOptions (properties, nullptr);
-    stillwater::GlobalSettings::SetAndSave (properties, key, value);
+    stillwater::SettingsAccess access;
+    stillwater::GlobalSettings::FileOptions (access, nullptr);
+    stillwater::GlobalSettings::SetAndSave (access, key, value);
 }
 
 using channels_t = std::vector<std::vector<float>>;

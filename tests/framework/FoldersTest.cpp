@@ -5,6 +5,8 @@
 #include "support/TestProcessor.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sys/stat.h>
 
 using filigree::test::CapturingLogger;
@@ -77,6 +79,33 @@ TEST_F (FoldersTest, UnusableDataFolderLevelsGiveCode5AndTheirMessage)
             << capture.lines.joinIntoString ("|");
         EXPECT_TRUE (blocked.existsAsFile()); // nothing stored is lost
     }
+}
+
+// One load looks the data folder up again and again (log, settings, each
+// instance, each preparation): a problem is logged once, and again only after
+// the folder was usable in between.
+TEST_F (FoldersTest, AFolderProblemIsLoggedOnceUntilTheFolderIsUsableAgain)
+{
+    TempHome home;
+    const auto blocked = home.DataFolder();
+    const auto line = "Data folder " + blocked.getFullPathName() + " not writable ";
+    const auto count = [&] { return (int) std::count (capture.lines.begin(), capture.lines.end(), line); };
+
+    ReplaceWithFile (blocked);
+    for (int lookup = 0; lookup < 5; ++lookup)
+    {
+        stillwater::Errors errors;
+        EXPECT_EQ (stillwater::DataFolder (errors), juce::File());
+        EXPECT_EQ (errors.Get(), 5); // every record still gets its code
+    }
+    EXPECT_EQ (count(), 1) << capture.lines.joinIntoString ("|");
+
+    blocked.deleteFile();
+    stillwater::Errors errors;
+    EXPECT_EQ (stillwater::DataFolder (errors), blocked);
+    ReplaceWithFile (blocked);
+    EXPECT_EQ (stillwater::DataFolder (errors), juce::File());
+    EXPECT_EQ (count(), 2);
 }
 
 // The quiet lookup of the file watch: the folder only when every level is

@@ -130,10 +130,10 @@ TEST (GlobalSettings, SetAndSaveIsOnDiskAtOnceForTheNextReader)
 {
     TempHome home;
     {
-        juce::ApplicationProperties properties;
-        stillwater::GlobalSettings::FileOptions (properties, nullptr);
-        stillwater::GlobalSettings::SetAndSave (properties, "quality", 1);
-        EXPECT_EQ (ReadBack (home).at ("quality"), "1"); // before the properties object goes
+        stillwater::SettingsAccess access;
+        stillwater::GlobalSettings::FileOptions (access, nullptr);
+        stillwater::GlobalSettings::SetAndSave (access, "quality", 1);
+        EXPECT_EQ (ReadBack (home).at ("quality"), "1"); // before the access goes
     }
     EXPECT_EQ (Load().quality, 1);
 }
@@ -264,4 +264,44 @@ TEST (GlobalSettings, NoDataFolderSetsCode5AndStillGivesDefaults)
     EXPECT_EQ (errors.Get(), 5);
     EXPECT_EQ (s.quality, 0);
     EXPECT_TRUE (s.automute);
+}
+
+// The settings watch and a load take the same values from one file, so a
+// running instance never plays with another quality than the next one loads.
+TEST (GlobalSettings, WatchAndLoadReadEveryFileAlike)
+{
+    const std::string files[] = {
+        "<PROPERTIES><VALUE name=\"quality\">1</VALUE></PROPERTIES>",
+        "<PROPERTIES><VALUE name=\"quality\"> 2 </VALUE><VALUE name=\"automute\">0</VALUE></PROPERTIES>",
+        "<PROPERTIES><VALUE name=\"scaling\"><x/></VALUE><VALUE name=\"render_hq\">1<x/></VALUE></PROPERTIES>",
+        "<PROPERTIES><VALUE name=\"quality\" val=\"1\">2</VALUE></PROPERTIES>",
+        "<PROPERTIES><VALUE name=\"quality\" val=\"2\"/><VALUE name=\"quality\" val=\"1\"/></PROPERTIES>",
+        "<PROPERTIES><VALUE name=\"quality\" val=\"2\"/><VALUE name=\"gfx_60fps\" val=\"0\"/>"
+        "<VALUE name=\"last_version_run\" val=\"2386\"/></PROPERTIES>",
+    };
+    for (const auto& bytes : files)
+    {
+        SCOPED_TRACE (bytes);
+        TempHome home;
+        home.DataFolder().createDirectory();
+        ASSERT_TRUE (SettingsFile (home).replaceWithData (bytes.data(), bytes.size()));
+        stillwater::GlobalSettings peeked;
+        peeked.gfx_60fps = false; // so that a default the peek forgets shows
+        ASSERT_TRUE (peeked.Peek (SettingsFile (home)));
+        const auto loaded = Load();
+        EXPECT_EQ (peeked.quality, loaded.quality);
+        EXPECT_EQ (peeked.scaling, loaded.scaling);
+        EXPECT_EQ (peeked.gfx_renderer, loaded.gfx_renderer);
+        EXPECT_EQ (peeked.last_version_run, loaded.last_version_run);
+        EXPECT_EQ (peeked.render_hq, loaded.render_hq);
+        EXPECT_EQ (peeked.gfx_reduce, loaded.gfx_reduce);
+        EXPECT_EQ (peeked.gfx_60fps, loaded.gfx_60fps);
+        EXPECT_EQ (peeked.automute, loaded.automute);
+        EXPECT_EQ (peeked.update_check, loaded.update_check);
+    }
+    // The first file as a user would mean it.
+    TempHome home;
+    home.DataFolder().createDirectory();
+    ASSERT_TRUE (SettingsFile (home).replaceWithText (files[0]));
+    EXPECT_EQ (Load().quality, 1);
 }

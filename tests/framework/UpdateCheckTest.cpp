@@ -97,9 +97,9 @@ bool ThreadEnded (pid_t tid)
 
 void WriteUpdateCheckSetting (int value)
 {
-    juce::ApplicationProperties properties;
-    GlobalSettings::FileOptions (properties, nullptr);
-    GlobalSettings::SetAndSave (properties, "update_check", value);
+    stillwater::SettingsAccess access;
+    GlobalSettings::FileOptions (access, nullptr);
+    GlobalSettings::SetAndSave (access, "update_check", value);
 }
 
 class UpdateCheck : public ::testing::Test

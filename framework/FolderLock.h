@@ -1,0 +1,31 @@
+#pragma once
+// An exclusive advisory lock on a folder (flock on the folder itself, so no
+// lock file of ours can be in the way or left behind). Instances in every
+// host process that read, judge, move and write the settings file take it, so
+// the bytes one of them judged are the bytes it moves or reads. The wait is
+// bounded: a process stuck while holding it can delay the others, never stop
+// them.
+#include <juce_core/juce_core.h>
+
+namespace stillwater
+{
+class FolderLock
+{
+public:
+    static constexpr int kWaitMs = 3000;
+
+    FolderLock() = default;
+    ~FolderLock();
+    FolderLock (const FolderLock&) = delete;
+    FolderLock& operator= (const FolderLock&) = delete;
+
+    // Takes the lock on `folder`, waiting at most `waitMs`. False (and no
+    // lock) when the folder cannot be opened or the wait runs out.
+    bool Take (const juce::File& folder, int waitMs = kWaitMs);
+    void Release();
+    bool IsHeld() const { return fd >= 0; }
+
+private:
+    int fd = -1;
+};
+} // namespace stillwater

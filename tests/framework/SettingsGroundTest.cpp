@@ -1,0 +1,264 @@
+// The settings file where the ground is not what it seems: odd things at its
+// path, several host processes starting at once on one damaged file, and the
+// number of writes one load makes.
+#include "framework/GlobalSettings.h"
+#include "framework/Log.h"
+
+#include "support/Children.h"
+#include "support/OddFiles.h"
+#include "support/TempHome.h"
+#include "support/TestProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using filigree::test::Odd;
+using filigree::test::TempHome;
+
+namespace
+{
+using namespace std::chrono_literals;
+
+juce::File SettingsFile (const TempHome& home) { return home.DataFolder().getChildFile ("filigree.xml"); }
+juce::File Rejected (const TempHome& home) { return home.DataFolder().getChildFile ("filigree.xml.rejected"); }
+
+// name -> val of the file as stored; empty when it is not a readable document.
+std::map<std::string, std::string> ReadBack (const TempHome& home)
+{
+    std::map<std::string, std::string> out;
+    if (auto xml = juce::parseXML (SettingsFile (home)))
+        for (auto* v : xml->getChildWithTagNameIterator ("VALUE"))
+            out[v->getStringAttribute ("name").toStdString()] = v->getStringAttribute ("val").toStdString();
+    return out;
+}
+
+struct entry_t
+{
+    bool exists = false;
+    mode_t type = 0;
+    std::string linkTarget;
+};
+
+entry_t EntryAt (const juce::File& f)
+{
+    entry_t e;
+    struct stat st {};
+    const auto path = f.getFullPathName().toStdString();
+    if (::lstat (path.c_str(), &st) != 0)
+        return e;
+    e.exists = true;
+    e.type = st.st_mode & S_IFMT;
+    if (S_ISLNK (st.st_mode))
+    {
+        char target[PATH_MAX] {};
+        const auto n = ::readlink (path.c_str(), target, sizeof (target) - 1);
+        e.linkTarget.assign (target, n > 0 ? (size_t) n : 0);
+    }
+    return e;
+}
+
+// Runs `work` in a forked child, so that a load that hangs fails the test
+// instead of holding the run; the child's address space is capped at 1 GiB
+// where the sanitizers (which reserve far more) are not in the build.
+bool RunInChild (const std::function<void()>& work, std::chrono::milliseconds limit)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+    {
+#if ! defined(__SANITIZE_ADDRESS__)
+        const rlimit cap { 1ull << 30, 1ull << 30 };
+        ::setrlimit (RLIMIT_AS, &cap);
+#endif
+        work();
+        ::_exit (0);
+    }
+    if (pid < 0)
+        return false;
+    int status = 0;
+    return filigree::test::WaitForChild (pid, limit, status) && filigree::test::ExitedCleanly (status);
+}
+
+// The captured log lines of a load run in a child, through a file.
+std::string LoadInChildAndKeepItsLog (const TempHome& home, std::chrono::milliseconds limit, bool& finished)
+{
+    const auto lines = home.Root().getChildFile ("lines.txt");
+    finished = RunInChild (
+        [&lines]
+        {
+            filigree::test::CapturingLogger capture;
+            stillwater::ForwardingLogger::Instance().Install (&capture);
+            stillwater::Errors errors;
+            stillwater::GlobalSettings settings (&errors);
+            settings.Reload();
+            stillwater::ForwardingLogger::Instance().Uninstall();
+            lines.replaceWithText (capture.lines.joinIntoString ("\n"));
+        },
+        limit);
+    return lines.loadFileAsString().toStdString();
+}
+} // namespace
+
+// Whatever stands where the settings file belongs is judged quickly and kept
+// aside as it is (a link moved, never its target), and the defaults take its place.
+TEST (SettingsGround, OddThingsAtTheSettingsPathAreKeptAsideQuickly)
+{
+    for (const auto& odd : filigree::test::OddFiles())
+    {
+        SCOPED_TRACE (odd.name);
+        TempHome home;
+        home.DataFolder().createDirectory();
+        ASSERT_TRUE (Rejected (home).replaceWithText ("an older rejected file"));
+        ASSERT_TRUE (filigree::test::PlaceOddFile (odd.kind, SettingsFile (home)));
+        const auto before = EntryAt (SettingsFile (home));
+
+        const auto start = std::chrono::steady_clock::now();
+        bool finished = false;
+        const auto lines = LoadInChildAndKeepItsLog (home, 20s, finished);
+        ASSERT_TRUE (finished) << "the load hung, failed or ran out of memory";
+        EXPECT_LT (std::chrono::steady_clock::now() - start, 5s);
+
+        const auto kept = EntryAt (Rejected (home));
+        EXPECT_TRUE (kept.exists);
+        EXPECT_EQ (kept.type, before.type);
+        EXPECT_EQ (kept.linkTarget, before.linkTarget);
+        if (odd.kind == Odd::sparseHuge)
+        {
+            EXPECT_EQ (Rejected (home).getSize(), (juce::int64) filigree::test::kSparseHugeBytes);
+        }
+        EXPECT_FALSE (juce::File (SettingsFile (home).getFullPathName() + ".nowhere").exists());
+        EXPECT_EQ (ReadBack (home).size(), 9u);
+        EXPECT_NE (lines.find ("Settings file " + SettingsFile (home).getFullPathName().toStdString() + " not readable, set aside"),
+                   std::string::npos)
+            << lines;
+        Rejected (home).deleteRecursively();
+    }
+}
+
+// A link to a readable settings file is read where it points.
+TEST (SettingsGround, LinkToAReadableFileIsRead)
+{
+    TempHome home;
+    home.DataFolder().createDirectory();
+    const auto target = home.Root().getChildFile ("elsewhere.xml");
+    ASSERT_TRUE (target.replaceWithText ("<PROPERTIES><VALUE name=\"quality\" val=\"2\"/></PROPERTIES>"));
+    ASSERT_EQ (::symlink (target.getFullPathName().toRawUTF8(), SettingsFile (home).getFullPathName().toRawUTF8()), 0);
+    stillwater::Errors errors;
+    stillwater::GlobalSettings settings (&errors);
+    settings.Reload();
+    EXPECT_EQ (settings.quality, 2);
+    EXPECT_FALSE (Rejected (home).exists());
+    EXPECT_EQ (ReadBack (home).at ("quality"), "2");
+}
+
+// Nine missing keys are one write, a complete file none: the fewer writes,
+// the narrower the window in which another process can meet a half-done change.
+TEST (SettingsGround, OneLoadWritesTheFileAtMostOnce)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bytes; // empty: no file at all
+        int writes;
+    };
+    const std::string complete = "<PROPERTIES><VALUE name=\"quality\" val=\"0\"/><VALUE name=\"scaling\" val=\"0\"/>"
+                                 "<VALUE name=\"gfx_renderer\" val=\"0\"/><VALUE name=\"last_version_run\" val=\"0\"/>"
+                                 "<VALUE name=\"render_hq\" val=\"0\"/><VALUE name=\"gfx_reduce\" val=\"0\"/>"
+                                 "<VALUE name=\"gfx_60fps\" val=\"1\"/><VALUE name=\"automute\" val=\"1\"/>"
+                                 "<VALUE name=\"update_check\" val=\"1\"/></PROPERTIES>";
+    const Case cases[] = {
+        { "no file", "", 1 },
+        { "one key", "<PROPERTIES><VALUE name=\"quality\" val=\"2\"/></PROPERTIES>", 1 },
+        { "damaged", "<PROPERTIES><VALUE", 1 },
+        { "complete", complete, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TempHome home;
+        home.DataFolder().createDirectory();
+        if (! c.bytes.empty())
+        {
+            ASSERT_TRUE (SettingsFile (home).replaceWithData (c.bytes.data(), c.bytes.size()));
+        }
+
+        // Every save lands by renaming a finished file onto the settings file.
+        const int watch = ::inotify_init1 (IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE (watch, 0);
+        ASSERT_GE (::inotify_add_watch (watch, home.DataFolder().getFullPathName().toRawUTF8(), IN_MOVED_TO | IN_CLOSE_WRITE), 0);
+        stillwater::Errors errors;
+        stillwater::GlobalSettings settings (&errors);
+        settings.Reload();
+
+        int writes = 0;
+        alignas (inotify_event) char buffer[64 * 1024];
+        for (ssize_t n; (n = ::read (watch, buffer, sizeof (buffer))) > 0;)
+            for (ssize_t at = 0; at < n;)
+            {
+                const auto* event = reinterpret_cast<const inotify_event*> (buffer + at);
+                const bool ours = event->len > 0 && std::string (event->name) == "filigree.xml";
+                const bool direct = (event->mask & IN_CLOSE_WRITE) != 0; // written in place
+                writes += ours && ((event->mask & IN_MOVED_TO) != 0 || direct) ? 1 : 0;
+                at += (ssize_t) sizeof (inotify_event) + event->len;
+            }
+        ::close (watch);
+        EXPECT_EQ (writes, c.writes);
+        EXPECT_EQ (ReadBack (home).size(), 9u);
+    }
+}
+
+// Eight host processes starting at the same moment on one home with a damaged
+// settings file: whichever of them judges the file, the damaged bytes end up
+// in the rejected file, whole, and the settings file holds the defaults.
+TEST (SettingsGround, ProcessesStartingTogetherKeepTheDamagedFile)
+{
+    constexpr int kProcesses = 8;
+    constexpr int kRounds = 40;
+    TempHome home;
+    home.DataFolder().createDirectory();
+    int lost = 0;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        const std::string damaged = "<PROPERTIES><VALUE name=\"quality\" val=\"" + std::to_string (round) + "\"";
+        ASSERT_TRUE (SettingsFile (home).replaceWithData (damaged.data(), damaged.size()));
+
+        // The children wait at a pipe that closes when all of them are there.
+        int gate[2];
+        ASSERT_EQ (::pipe (gate), 0);
+        std::vector<pid_t> children;
+        for (int c = 0; c < kProcesses; ++c)
+        {
+            const pid_t pid = ::fork();
+            if (pid == 0)
+            {
+                ::close (gate[1]);
+                char byte = 0;
+                while (::read (gate[0], &byte, 1) < 0 && errno == EINTR)
+                    continue;
+                stillwater::Errors errors;
+                stillwater::GlobalSettings settings (&errors);
+                settings.Reload();
+                ::_exit (0);
+            }
+            ASSERT_GT (pid, 0);
+            children.push_back (pid);
+        }
+        ::close (gate[0]);
+        ::close (gate[1]);
+        for (const auto pid : children)
+        {
+            int status = 0;
+            ASSERT_TRUE (filigree::test::WaitForChild (pid, 20s, status)) << "a child hung";
+            EXPECT_TRUE (filigree::test::ExitedCleanly (status));
+        }
+        lost += Rejected (home).loadFileAsString().toStdString() == damaged ? 0 : 1;
+        EXPECT_EQ (ReadBack (home).size(), 9u) << "round " << round;
+    }
+    EXPECT_EQ (lost, 0) << "of " << kRounds << " rounds";
+}
