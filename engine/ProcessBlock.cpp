@@ -161,7 +161,7 @@ void FiligreeAudioProcessor::ProcessPiece (juce::AudioBuffer<float>& buffer)
     const int L = getLatencySamples();
     const bool dryFits = c <= 2 && n <= stillwater::BlockBuffer::kMaxBlock;
     // Unprepared (never, or at a rate of 0): the oversampler is left alone and
-    // the chain runs on no samples.
+    // no unit, the reverb included, sees a sample.
     const bool prepared = processingMode.load() != 99;
 
     if (now && prev)
@@ -200,8 +200,9 @@ void FiligreeAudioProcessor::ProcessPiece (juce::AudioBuffer<float>& buffer)
         ProcessMain (internal, out, internal.getNumSamples(), snapshot, R);
 
         const auto tails = ReverbTails();
-        const bool reverbRuns = tails.reverbTail < 2 * tails.rate || tails.shimmerTail < 2 * tails.rate
-                                || snapshot.reverb_mix > 1e-5f || smoothed.reverb_mix > 1e-5f;
+        const bool reverbRuns = prepared
+                                && (tails.reverbTail < 2 * tails.rate || tails.shimmerTail < 2 * tails.rate
+                                    || snapshot.reverb_mix > 1e-5f || smoothed.reverb_mix > 1e-5f);
         if (quality == 1)
         {
             if (reverbRuns)
