@@ -75,6 +75,9 @@ public:
     float outputGain = 1.0f;
     std::array<std::atomic<float>, 6> phaserDisplay {};
     bool lastBypass = false;
+    // False from a host's preparation until the first samples: no block has
+    // played yet, so there is nothing for a bypass already on to fade from.
+    bool lastBypassPlayed = false;
 
     // The "quality" setting as the last preparation read it: where the reverb
     // runs until the next preparation, whatever the settings file says now.

@@ -7,6 +7,9 @@ void FiligreeAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
 {
     settingsWatch.Publish();
     Prepare (sampleRate, samplesPerBlock);
+    // A new stream: its first samples take the bypass as it then is, with no
+    // fade. The transport-start re-preparation keeps the stream, and its fade.
+    lastBypassPlayed = false;
 }
 
 // Everything after the settings read; the transport-start re-preparation on

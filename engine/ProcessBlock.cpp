@@ -151,17 +151,20 @@ void FiligreeAudioProcessor::ProcessPiece (juce::AudioBuffer<float>& buffer)
     juce::dsp::AudioBlock<float> block (buffer);
 
     const auto* bypassParameter = getBypassParameter();
-    const bool prev = lastBypass;
+    const bool requested = bypassParameter != nullptr && bypassParameter->getValue() > 1e-5f;
+    const bool firstSamples = ! lastBypassPlayed && n > 0;
+    const bool prev = lastBypassPlayed ? lastBypass : requested;
     // An empty block has nothing to fade: a change waits for the next samples
     // rather than becoming a hard switch.
-    const bool now = n > 0 ? bypassParameter != nullptr && bypassParameter->getValue() > 1e-5f : prev;
+    const bool now = n > 0 ? requested : prev;
     lastBypass = now;
+    lastBypassPlayed = lastBypassPlayed || n > 0;
 
     // The latency the host was told, so the dry path lines up with what it expects.
     const int L = getLatencySamples();
     const bool dryFits = c <= 2 && n <= stillwater::BlockBuffer::kMaxBlock;
     // Unprepared (never, or at a rate of 0): the oversampler is left alone and
-    // the chain runs on no samples.
+    // no unit, the reverb included, sees a sample.
     const bool prepared = processingMode.load() != 99;
 
     if (now && prev)
@@ -178,6 +181,9 @@ void FiligreeAudioProcessor::ProcessPiece (juce::AudioBuffer<float>& buffer)
         }
         if (n > 0)
             blockBuffer.Process (buffer, c, n, L);
+        // As a switch-on would: the units start from silence when bypass goes off.
+        if (firstSamples)
+            ClearUnits();
     }
     else
     {
@@ -200,8 +206,9 @@ void FiligreeAudioProcessor::ProcessPiece (juce::AudioBuffer<float>& buffer)
         ProcessMain (internal, out, internal.getNumSamples(), snapshot, R);
 
         const auto tails = ReverbTails();
-        const bool reverbRuns = tails.reverbTail < 2 * tails.rate || tails.shimmerTail < 2 * tails.rate
-                                || snapshot.reverb_mix > 1e-5f || smoothed.reverb_mix > 1e-5f;
+        const bool reverbRuns = prepared
+                                && (tails.reverbTail < 2 * tails.rate || tails.shimmerTail < 2 * tails.rate
+                                    || snapshot.reverb_mix > 1e-5f || smoothed.reverb_mix > 1e-5f);
         if (quality == 1)
         {
             if (reverbRuns)

@@ -80,21 +80,133 @@ TEST (Bypass, OnOffOnAcrossVaryingBlocksIsContinuousAndHeldBypassIsTheDelayedInp
     }
 }
 
-TEST (Bypass, FirstBlockWithBypassOnFadesToDryAndTheNextIsDry)
+namespace
 {
-    ProcessorRig rig (2); // no oversampling: latency 0, processed equals input
-    rig.Prepare (44100, 64);
-    rig.Set ("bypass", 1.0f);
-    rig.Set ("level", 100.0f); // processed path louder, so the fade shows
-    const std::vector<float> in (128, 0.5f);
-    const auto out = rig.Run ({ in, in }, { 64 });
-    const float g = std::pow (10.0f, 6.0f / 20.0f);
-    for (int i = 0; i < 64; ++i)
+// When bypass goes on, relative to the host's preparations and the transport.
+struct bypass_start_t
+{
+    const char* name;
+    int switchBlock;     // blocks played with bypass off before it goes on
+    bool beforePrepare;  // set before the preparation at the switch block
+    bool reactivate;     // the host prepares again at the switch block
+    bool transportStart; // the play head starts at the switch block
+    bool fades;          // else dry from the switch block's first sample
+};
+
+enum class BypassAt
+{
+    never,
+    switchBlock,
+    always,
+};
+
+constexpr int kBlock = 512;
+// Noise, then a silent block still bypassed, then one more with bypass off.
+constexpr int kNoiseBlocks = 4;
+constexpr int kBlocks = kNoiseBlocks + 2;
+
+// Blocks of `in` (both channels alike) through a processor at 48 kHz with the
+// reverb up, so that whatever a unit still holds would show; bypass goes on
+// as `at` says and, at the last block, off again. Returns the left channel.
+std::vector<float> RunStart (const bypass_start_t& c, BypassAt at, const std::vector<float>& in)
+{
+    ProcessorRig rig (0);
+    rig.Set ("reverb.mix", 100.0f);
+    const auto bypass = [&] (bool on) { rig.Set ("bypass", on ? 1.0f : 0.0f); };
+    if (at == BypassAt::always)
+        bypass (true);
+    std::vector<float> out (in.size());
+    juce::MidiBuffer midi;
+    for (int b = 0; b < kBlocks; ++b)
     {
-        const float s = filigree::FadeCurve (i, 64);
-        const float gain = 1.0f + (g - 1.0f) * (float) i / 64.0f;
-        EXPECT_NEAR (out[0][(size_t) i], 0.5f * gain * (1.0f - s) + 0.5f * s, 1e-5f) << i;
+        const bool atSwitch = b == c.switchBlock && at == BypassAt::switchBlock;
+        if (atSwitch && c.beforePrepare)
+            bypass (true);
+        if (b == 0 || (b == c.switchBlock && c.reactivate))
+            rig.Prepare (48000.0, kBlock);
+        if (atSwitch)
+            bypass (true);
+        if (b == c.switchBlock && c.transportStart)
+            rig.head.playing = true;
+        if (b == kBlocks - 1 && at != BypassAt::never)
+            bypass (false);
+        juce::AudioBuffer<float> buffer (2, kBlock);
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.copyFrom (ch, 0, in.data() + b * kBlock, kBlock);
+        rig.p->processBlock (buffer, midi);
+        EXPECT_EQ (rig.p->errors.Get(), 0);
+        std::copy (buffer.getReadPointer (0), buffer.getReadPointer (0) + kBlock, out.begin() + b * kBlock);
     }
-    for (int i = 64; i < 128; ++i)
-        EXPECT_EQ (out[0][(size_t) i], 0.5f) << i;
+    return out;
+}
+
+// The first index in [from, to) where the two differ by more than `tolerance`, or -1.
+long FirstDifference (const std::vector<float>& a, const std::vector<float>& b, size_t from, size_t to, float tolerance)
+{
+    for (size_t i = from; i < to; ++i)
+        if (! (std::abs (a[i] - b[i]) <= tolerance))
+            return (long) i;
+    return -1;
+}
+} // namespace
+
+// A bypass already on when audio starts gives the delayed input from the first
+// sample; only one switched while audio runs fades from the processed signal.
+TEST (Bypass, OnBeforeAudioStartsIsDryAndASwitchWhileRunningFades)
+{
+    const bypass_start_t cases[] = {
+        { "on before the first preparation", 0, true, false, false, false },
+        { "on between the preparation and the first block", 0, false, false, false, false },
+        { "on at a re-activation after processed audio", 2, true, true, false, false },
+        { "switched on while audio runs", 2, false, false, false, true },
+        { "switched on as the transport starts", 2, false, false, true, true },
+    };
+    std::vector<float> in ((size_t) (kBlock * kBlocks), 0.0f);
+    uint32_t seed = 5;
+    for (size_t i = 0; i < (size_t) (kBlock * kNoiseBlocks); ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        in[i] = 0.5f * ((float) (seed >> 8) / 8388608.0f - 1.0f);
+    }
+    constexpr int latency = 3; // one 2x stage at 48 kHz
+    const size_t lastBlock = (size_t) (kBlock * (kBlocks - 1));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto out = RunStart (c, BypassAt::switchBlock, in);
+        const size_t first = (size_t) (c.switchBlock * kBlock);
+
+        // Bypass off again into silence: every unit starts from silence, the
+        // reverb's tail of the audio before the bypass included.
+        float lastPeak = 0.0f;
+        for (size_t k = lastBlock; k < in.size(); ++k)
+            lastPeak = std::max (lastPeak, std::abs (out[k]));
+        EXPECT_LT (lastPeak, 1e-4f);
+
+        if (! c.fades)
+        {
+            // The dry path runs on through a re-activation at the same rate.
+            std::vector<float> delayed (in.size(), 0.0f);
+            std::copy (in.begin(), in.end() - latency, delayed.begin() + latency);
+            EXPECT_EQ (FirstDifference (out, delayed, first, lastBlock, 0.0f), -1);
+            continue;
+        }
+        // The switching block fades from what processing gives to what a
+        // processor bypassed all along gives; after it, exactly the latter.
+        const auto processed = RunStart (c, BypassAt::never, in);
+        const auto dry = RunStart (c, BypassAt::always, in);
+        auto faded = dry;
+        float difference = 0.0f;
+        for (int i = 0; i < kBlock; ++i)
+        {
+            const size_t k = first + (size_t) i;
+            const float s = filigree::FadeCurve (i, kBlock);
+            faded[k] = processed[k] * (1.0f - s) + dry[k] * s;
+            difference = std::max (difference, std::abs (processed[k] - dry[k]));
+        }
+        EXPECT_GT (difference, 0.05f); // processing audibly differs, so the fade shows
+        EXPECT_EQ (FirstDifference (out, faded, first, first + kBlock, 1e-6f), -1);
+        EXPECT_EQ (FirstDifference (out, dry, first + kBlock, lastBlock, 0.0f), -1);
+    }
 }

@@ -106,6 +106,35 @@ TEST (DegenerateSetup, UnpreparedProcessorRunsTheChainOnNoSamples)
         }
 }
 
+// The reverb is gated with the rest of the chain: with every mix up, an
+// unprepared processor still gives back its input, at every quality.
+TEST (DegenerateSetup, UnpreparedProcessorRunsNoReverb)
+{
+    for (const int quality : { 0, 1, 2 })
+        for (const bool preparedAtZero : { false, true })
+            for (const auto& layout : { kLayouts[0], kLayouts[1], kLayouts[2] })
+            {
+                SCOPED_TRACE (testing::Message() << "quality " << quality << ", " << layout.ins << " in, " << layout.outs
+                                                 << " out" << (preparedAtZero ? ", prepared at 0 Hz after 48 kHz" : ""));
+                ProcessorRig rig (quality, layout.ins, layout.outs);
+                if (preparedAtZero)
+                {
+                    rig.Prepare (48000.0, 512);
+                    rig.Prepare (0.0, 512);
+                }
+                SetMixes (rig, true);
+                uint32_t seed = 11;
+                for (const int n : { 512, 1, 0, 512, 2048 })
+                {
+                    SCOPED_TRACE (n);
+                    const auto r = RunBlock (*rig.p, layout.ins, layout.outs, n, seed);
+                    EXPECT_TRUE (r.finite);
+                    EXPECT_TRUE (r.outputIsInput);
+                }
+                EXPECT_EQ (rig.p->errors.Get(), 0);
+            }
+}
+
 TEST (DegenerateSetup, VeryLowHostRatesStayFinite)
 {
     for (const double rate : { 0.0, 1.0, 100.0, 200.0, 400.0, 8000.0 })

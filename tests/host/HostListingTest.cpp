@@ -75,3 +75,23 @@ TEST (HostListing, SettingParametersByNameTakesPlainValues)
         EXPECT_NEAR (run.Number (c.reported), c.plain, 1e-5);
     }
 }
+
+// The plug-in announces a new latency asynchronously: from its own message
+// thread to the host's, where the host's wrapper takes it. With no message
+// ever delivered the listing still shows the latency the processor reports.
+TEST (HostListing, LatencyNeedsNoNoticeFromThePlugIn)
+{
+    struct case_t
+    {
+        const char* rate;
+        int latency; // quality 0: a 2x stage below 88.2 kHz, two below 44.1 kHz
+    };
+    const case_t cases[] = { { "22050", 4 }, { "44100", 3 }, { "96000", 0 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.rate);
+        const auto run = RunHostOnBundle ({ "--rate", c.rate, "--no-message-pump" });
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_EQ (run.Number ("plugin.latency"), c.latency);
+    }
+}

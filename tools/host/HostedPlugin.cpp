@@ -1,5 +1,9 @@
 #include "HostedPlugin.h"
 
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -7,13 +11,6 @@ namespace filigree::host
 {
 namespace
 {
-// Lets changes the plug-in announced asynchronously (latency, parameter
-// values) reach the host side before it reports them.
-void PumpMessages()
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-}
-
 juce::AudioChannelSet ChannelSet (int channels)
 {
     return channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
@@ -150,6 +147,14 @@ std::unique_ptr<HostedPlugin> HostedPlugin::Load (const juce::File& bundle, doub
     return plugin;
 }
 
+// Lets changes the plug-in announced asynchronously (parameter values and
+// the like) reach the host side before it reports them.
+void HostedPlugin::PumpMessages()
+{
+    if (pumpMessages)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+}
+
 HostedPlugin::~HostedPlugin()
 {
     if (instance != nullptr)
@@ -268,7 +273,26 @@ void HostedPlugin::SetState (const juce::MemoryBlock& state)
     instance->setStateInformation (state.getData(), (int) state.getSize());
 }
 
-int HostedPlugin::LatencySamples() const { return instance->getLatencySamples(); }
+// The wrapper learns a new latency only when the plug-in's notice has come
+// through two message threads, which under load can take longer than any
+// pump: the processor itself is asked, as the wrapper does at activation.
+int HostedPlugin::LatencySamples() const
+{
+    struct Vst3Component : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } visitor;
+    instance->getExtensions (visitor);
+    if (visitor.component != nullptr)
+    {
+        const Steinberg::FUnknownPtr<Steinberg::Vst::IAudioProcessor> processor (visitor.component);
+        if (processor != nullptr)
+            return (int) juce::jmin<Steinberg::uint32> (processor->getLatencySamples(), INT_MAX);
+    }
+    return instance->getLatencySamples();
+}
+
 double HostedPlugin::TailSeconds() const { return instance->getTailLengthSeconds(); }
 
 void HostedPlugin::Render (juce::AudioBuffer<float>& audio, const std::vector<int>& blockSizes)

@@ -58,6 +58,9 @@ public:
     const plugin_info_t& Info() const { return info; }
     juce::AudioPluginInstance& Instance() { return *instance; }
 
+    // Off: queued messages are never delivered (see PumpMessages).
+    void SetMessagePumping (bool on) { pumpMessages = on; }
+
     bool SetLayout (ChannelLayout layout, std::string& error);
     void Prepare (double sampleRate, int maxBlockSize, bool offline);
     void Release();
@@ -87,10 +90,12 @@ public:
 
 private:
     HostedPlugin() = default;
+    void PumpMessages();
 
     juce::AudioPluginFormatManager formats; // outlives the instance
     std::unique_ptr<juce::AudioPluginInstance> instance;
     TransportPlayHead playHead;
     plugin_info_t info;
+    bool pumpMessages = true;
 };
 } // namespace filigree::host

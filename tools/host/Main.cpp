@@ -58,6 +58,7 @@ int Run (const options_t& options)
     if (plugin == nullptr)
         return PutError (error), Fail();
     PrintPluginInfo (plugin->Info());
+    plugin->SetMessagePumping (options.pumpMessages);
 
     if (! plugin->SetLayout (options.layout, error))
         return PutError (error), Fail();

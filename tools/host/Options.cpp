@@ -203,6 +203,8 @@ bool ParseOptions (const std::vector<std::string>& args, options_t& options, std
             if (! next (options.outputFile))
                 return fail (arg + " needs a value");
         }
+        else if (arg == "--no-message-pump")
+            options.pumpMessages = false;
         else if (arg == "--make-minimal-pak")
         {
             if (! next (options.minimalPak))

@@ -31,6 +31,9 @@ struct options_t
     std::optional<signal_spec_t> signal;
     std::string outputFile;
     std::string minimalPak; // hidden: write a minimal resource archive and stop
+    // Hidden --no-message-pump: no queued message is ever delivered, so what
+    // the plug-in announces asynchronously never reaches the host side.
+    bool pumpMessages = true;
     // --validate: the whole validation run instead of the steps above.
     bool validate = false;
     bool seedGiven = false;
