@@ -7,8 +7,10 @@
 #include <memory>
 
 #include "framework/Assets.h"
+#include "framework/CheckedFileSource.h"
 #include "framework/ImageDecode.h"
 #include "framework/ProductInfo.h"
+#include "framework/RegularFile.h"
 
 namespace stillwater
 {
@@ -69,13 +71,16 @@ void Assets::LoadPackedFromFolder (const juce::File& archive, Errors& errors,
 {
     const int capacity = DecodeCapacity (juce::SystemStats::getNumPhysicalCpus());
 
-    if (archive == juce::File() || ! archive.existsAsFile())
+    // Anything but a regular file within the cap is a broken archive. JUCE
+    // reads the descriptor checked here and never opens the path again.
+    auto file = RegularFile::OpenToRead (archive.getFullPathName().toStdString(), kArchiveFileCap);
+    if (! file.IsOpen())
     {
         errors.Set (2);
         return;
     }
 
-    juce::ZipFile zip (archive);
+    juce::ZipFile zip (new CheckedFileSource (std::move (file)));
     const int count = zip.getNumEntries();
     if (count <= 0)
     {

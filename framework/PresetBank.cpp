@@ -1,12 +1,18 @@
 #include "framework/PresetBank.h"
 
 #include "framework/ProductInfo.h"
+#include "framework/RegularFile.h"
 #include "framework/SafeXml.h"
 
 #include <fmt/format.h>
 
+#include <climits>
+
 namespace stillwater
 {
+// A whole presets file is handed to JUCE as one int-sized block.
+static_assert (kPresetsFileCap <= (uint64_t) INT_MAX);
+
 PresetBank::PresetBank()
 {
     LoadFromText ({});
@@ -19,9 +25,11 @@ std::string PresetBank::DefaultStateXml()
 
 void PresetBank::Load (const juce::File& file)
 {
+    // Anything but a regular file within the cap reads as no presets at all.
+    std::string bytes;
     juce::String text;
-    if (file.existsAsFile() && file.hasReadAccess())
-        text = file.loadFileAsString();
+    if (ReadRegularFile (file.getFullPathName().toStdString(), kPresetsFileCap, bytes) == FileCheck::ok)
+        text = juce::String::createStringFromData (bytes.data(), (int) bytes.size());
     LoadFromText (text);
 }
 

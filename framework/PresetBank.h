@@ -16,8 +16,9 @@ class PresetBank
 public:
     PresetBank();
 
-    // "default" first, then the presets of `file` when it is a readable file;
-    // then the category colours and every entry's category and display name.
+    // "default" first, then the presets of `file` when it is (or links to) a
+    // readable regular file within kPresetsFileCap; then the category colours
+    // and every entry's category and display name.
     void Load (const juce::File& file);
 
     // Same, from the text of a presets document (empty text: only "default").

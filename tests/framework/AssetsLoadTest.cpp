@@ -1,11 +1,20 @@
 #include "framework/Assets.h"
+#include "framework/ImageDecode.h"
+#include "support/Children.h"
+#include "support/OddFiles.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using stillwater::Assets;
 using stillwater::Errors;
@@ -470,4 +479,119 @@ TEST (AssetsLoad, ThrowingDecodeRecordsCodeTwoAndReleasesTheMutex)
         EXPECT_EQ (set.names.size(), set.images.size());
         EXPECT_TRUE (std::is_sorted (set.names.begin(), set.names.end()));
     }
+}
+
+namespace
+{
+// A load that hangs or reads without end fails its test after this.
+constexpr auto kLoadBound = std::chrono::seconds (10);
+constexpr const char* kNoResult = "(hung, crashed or ran out of memory)";
+
+// Every image of a set in name order: " name=WxH/ARGB of the top left pixel".
+std::string Describe (const Assets& set)
+{
+    std::string text;
+    for (const auto& name : set.names)
+    {
+        const auto& image = set.images.at (juce::String (name));
+        text += " " + name + "=" + std::to_string (image.getWidth()) + "x" + std::to_string (image.getHeight()) + "/"
+              + juce::String::toHexString ((int) image.getPixelAt (0, 0).getARGB()).toStdString();
+    }
+    return text;
+}
+
+// The error code and the four shared sets after loading them afresh from `folder`.
+std::string LoadSharedSets (const juce::File& folder)
+{
+    SharedSetsReset::Clear();
+    Errors errors;
+    {
+        const std::lock_guard<std::mutex> lock (stillwater::instance_mutex);
+        stillwater::LoadSharedImageSets (folder, errors, {});
+    }
+    auto& sets = stillwater::resolution_assets;
+    return "code " + std::to_string (errors.Get()) + "; S" + Describe (sets[stillwater::kResolutionS])
+         + "; M" + Describe (sets[stillwater::kResolutionM]) + "; L" + Describe (sets[stillwater::kResolutionL])
+         + "; jpg" + Describe (stillwater::shared_jpg_assets);
+}
+} // namespace
+
+TEST (AssetsLoad, OddThingsAtTheArchivePathRecordCodeTwoAndALinkLoadsAsItsFile)
+{
+    using filigree::test::Odd;
+    filigree::test::TempHome home;
+    const auto pak = home.ResourceFolder().getChildFile ("filigree.pak");
+    const auto valid = home.Root().getChildFile ("valid.pak");
+    WriteZip (valid, { { "S/a.png", PngOfSize (2, 1, juce::Colours::red) },
+                       { "M/a.png", PngOfSize (4, 2, juce::Colour (0xff00ff00)) },
+                       { "L/a.png", PngOfSize (8, 4, juce::Colours::blue) },
+                       { "jpg/b.jpg", JpgOfSize (5, 5) } });
+
+    struct row_t
+    {
+        std::string name;
+        std::optional<Odd> odd; // none: a link to the valid archive
+        std::string expected;
+    };
+    std::vector<row_t> rows;
+    for (const auto& odd : filigree::test::OddFiles())
+        rows.push_back ({ odd.name, odd.kind, "code 2; S; M; L; jpg" });
+    rows.push_back ({ "a link to a valid archive", std::nullopt,
+                      "code 0; S a=2x1/ffff0000; M a=4x2/ff00ff00; L a=8x4/ff0000ff; jpg b=5x5/ff000000" });
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        std::filesystem::remove (pak.getFullPathName().toStdString());
+        if (row.odd)
+        {
+            ASSERT_TRUE (filigree::test::PlaceOddFile (*row.odd, pak));
+        }
+        else
+        {
+            ASSERT_EQ (::symlink (valid.getFullPathName().toRawUTF8(), pak.getFullPathName().toRawUTF8()), 0);
+        }
+        const auto loaded = filigree::test::ResultInChild ([&] { return LoadSharedSets (home.ResourceFolder()); }, kLoadBound);
+        EXPECT_EQ (loaded.value_or (kNoResult), row.expected);
+    }
+}
+
+TEST (AssetsLoad, AFifoSwappedInForTheArchiveDuringTheLoadIsNeverOpened)
+{
+    TempFolder tmp;
+    const auto zip = tmp.dir.getChildFile ("t.pak");
+    const int capacity = stillwater::DecodeCapacity (juce::SystemStats::getNumPhysicalCpus());
+    // More entries than decode at once: the last one is opened after the swap.
+    std::vector<Entry> entries;
+    std::map<std::string, std::string> images; // in name order, as a set lists them
+    for (int i = 0; i <= capacity; ++i)
+    {
+        const auto name = "f" + std::to_string (i);
+        entries.push_back ({ juce::String ("S/" + name + ".png"), PngOfSize (i + 1, 1) });
+        images[name] = " " + name + "=" + std::to_string (i + 1) + "x1/ffff0000";
+    }
+    WriteZip (zip, entries);
+    std::string expected = "code 0;";
+    for (const auto& [name, image] : images)
+        expected += image;
+
+    const auto loaded = filigree::test::ResultInChild ([&]
+    {
+        const auto path = zip.getFullPathName().toStdString();
+        std::atomic<bool> swapped { false };
+        stillwater::detail::SetDecodeOverride ([&swapped, path] (juce::InputStream& in)
+        {
+            if (! swapped.exchange (true)
+                && (::rename (path.c_str(), (path + ".moved").c_str()) != 0 || ::mkfifo (path.c_str(), 0644) != 0))
+                throw std::runtime_error ("could not put a FIFO in place");
+            juce::MemoryBlock data;
+            in.readIntoMemoryBlock (data);
+            return stillwater::DecodeImageData (data.getData(), data.getSize());
+        });
+        Errors errors;
+        Assets set;
+        set.LoadPackedFromFolder (zip, errors, "S", "png");
+        return "code " + std::to_string (errors.Get()) + ";" + Describe (set);
+    }, kLoadBound);
+    EXPECT_EQ (loaded.value_or (kNoResult), expected);
 }

@@ -1,10 +1,15 @@
 // The preset bank on its own: loading, name splitting and the colour table.
 #include "framework/PresetBank.h"
+#include "support/Children.h"
+#include "support/OddFiles.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <set>
+#include <unistd.h>
 
 namespace
 {
@@ -27,6 +32,15 @@ void ExpectOnlyDefault (const PresetBank& bank, const std::string& label)
     EXPECT_EQ (bank.displayNames[0], "default") << label;
     EXPECT_EQ (bank.categoryColours.size(), 16u) << label;
     EXPECT_EQ (bank.current.load(), 0) << label;
+}
+
+// Every entry, name and state, one a line.
+std::string EntriesOf (const PresetBank& bank)
+{
+    std::string text;
+    for (const auto& [name, xml] : bank.entries)
+        text += name + "\t" + xml + "\n";
+    return text;
 }
 } // namespace
 
@@ -95,6 +109,51 @@ TEST (PresetBank, UnusableFilesLeaveOnlyDefault)
     bank.Load (folder);
     ExpectOnlyDefault (bank, "folder");
     folder.deleteRecursively();
+}
+
+TEST (PresetBank, OddThingsAtThePresetsPathGiveOnlyDefaultAndLinksLoadAsTheirFile)
+{
+    using filigree::test::Odd;
+    filigree::test::TempHome home;
+    const auto presets = home.ResourceFolder().getChildFile ("filigree.presets");
+
+    struct row_t
+    {
+        std::string name;
+        std::optional<Odd> odd; // none: a link to `target`
+        juce::File target;
+    };
+    std::vector<row_t> rows;
+    for (const auto& odd : filigree::test::OddFiles())
+        rows.push_back ({ odd.name, odd.kind, {} });
+    rows.push_back ({ "a link to a presets file", std::nullopt, DataFile ("odd.presets") });
+    rows.push_back ({ "a link to the factory presets", std::nullopt, FactoryFile() });
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        std::filesystem::remove (presets.getFullPathName().toStdString());
+        PresetBank expected;
+        if (row.odd)
+        {
+            ASSERT_TRUE (filigree::test::PlaceOddFile (*row.odd, presets));
+        }
+        else
+        {
+            ASSERT_EQ (::symlink (row.target.getFullPathName().toRawUTF8(), presets.getFullPathName().toRawUTF8()), 0);
+            expected.Load (row.target);
+            ASSERT_GT (expected.Count(), 1);
+        }
+
+        // In a child: a load that hangs or reads without end fails here.
+        const auto loaded = filigree::test::ResultInChild ([&]
+        {
+            PresetBank bank;
+            bank.Load (presets);
+            return EntriesOf (bank);
+        }, std::chrono::seconds (10));
+        EXPECT_EQ (loaded.value_or ("(hung, crashed or ran out of memory)"), EntriesOf (expected));
+    }
 }
 
 TEST (PresetBank, ThreePresetsFollowDefaultInFileOrder)
