@@ -1,8 +1,8 @@
 // A fixed workload for callgrind: one processor, stereo, 48 kHz, blocks of 512,
 // seeded noise in, either every mix at 0 ("idle": the fixed cost of the
-// processor) or the whole chain with sparkle ("chain"). No timing: profile it,
-//   valgrind --tool=callgrind --toggle-collect='*FiligreeAudioProcessor::processBlock*'
-//     build/bench/filigree_chain_profile idle 0 2
+// processor) or the whole chain with sparkle ("chain"). No timing: profile it
+// with one line (a backslash at the end of a // comment continues the comment):
+//   valgrind --tool=callgrind --toggle-collect='*FiligreeAudioProcessor::processBlock*' build/bench/filigree_chain_profile idle 0 2
 // Usage: filigree_chain_profile idle|chain [quality] [seconds] [halo]
 // halo (0..8) picks the ensemble models a frame runs; without it the default stays.
 #include <juce_gui_basics/juce_gui_basics.h>

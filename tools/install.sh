@@ -6,7 +6,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/deps.sh
 build=${FILIGREE_BUILD_DIR:-build}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+# The maker's address is set on every run, so that an address the build folder
+# was configured with before (tools/test.sh points it at a closed local port)
+# never reaches the installed bundle: FILIGREE_UPDATE_BASE_URL from the
+# environment when set, else the build's default.
+if [ -n "${FILIGREE_UPDATE_BASE_URL:-}" ]; then
+  address=(-DFILIGREE_UPDATE_BASE_URL="$FILIGREE_UPDATE_BASE_URL")
+else
+  address=(-UFILIGREE_UPDATE_BASE_URL)
+fi
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${address[@]}"
 cmake --build "$build" -j"$(nproc)"
 
 host="$build/filigree-host"

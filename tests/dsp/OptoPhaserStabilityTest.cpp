@@ -57,10 +57,17 @@ uint32_t Mix32 (uint32_t x)
     return x ^ (x >> 16);
 }
 
-// Two seconds of full-scale noise, then a second of silence. Output stays
-// finite and bounded, the silence decays to the noise floor (no sustained
-// oscillation), and the displayed sweep positions stay within 0.01..0.98.
-void ExpectStable (uint64_t rate, const knobs_t& k, uint64_t seed)
+// How long the full-scale noise and the silence after it last, in seconds.
+struct stretch_t
+{
+    double noise, silence;
+};
+constexpr stretch_t kLongStretch { 2.0, 1.0 };
+
+// Noise, then silence. Output stays finite and bounded, the second half of the
+// silence decays to the noise floor (no sustained oscillation), and the
+// displayed sweep positions stay within 0.01..0.98.
+void ExpectStable (uint64_t rate, const knobs_t& k, uint64_t seed, const stretch_t& stretch = kLongStretch)
 {
     SCOPED_TRACE (::testing::Message() << "rate " << rate << " speed " << k.speed << " width " << k.width << " depth "
                                        << k.depth << " mix " << k.mix << " grit " << k.grit << (k.overdrive ? " overdrive" : "")
@@ -70,7 +77,8 @@ void ExpectStable (uint64_t rate, const knobs_t& k, uint64_t seed)
     p.JumpControls();
 
     draw_t sig { seed }, noise;
-    const long noiseFrames = 2 * (long) rate, total = 3 * (long) rate, quietFrom = total - (long) rate / 2;
+    const long noiseFrames = (long) (stretch.noise * (double) rate), silenceFrames = (long) (stretch.silence * (double) rate);
+    const long total = noiseFrames + silenceFrames, quietFrom = total - silenceFrames / 2;
     float loud = 0.0f, tail = 0.0f;
     for (long n = 0; n < total; ++n)
     {
@@ -122,7 +130,12 @@ TEST (OptoPhaserStability, NoiseThenSilenceAcrossRatesAndKnobs)
 }
 
 // The high internal rates (quality 1, or a host at those rates) get every
-// corner of the grid, one rate and pass mode per case.
+// corner of the grid, one rate and pass mode per case. A quarter second of
+// noise drives the fastest sweep (4.2 Hz) through a whole period, and the
+// loop's slowest decay (the 16 Hz DC blockers) is long over an eighth of a
+// second into the silence: with the loop's feedback raised until it rings,
+// these short runs start failing at the same gain as two seconds of noise
+// and one of silence did.
 class OptoPhaserCorners : public ::testing::TestWithParam<std::tuple<uint64_t, bool>>
 {
 };
@@ -132,7 +145,7 @@ TEST_P (OptoPhaserCorners, NoiseThenSilenceAtEveryCorner)
     const auto [rate, highQuality] = GetParam();
     const auto corners = Corners (highQuality);
     for (size_t i = 0; i < corners.size(); ++i)
-        ExpectStable (rate, corners[i], i + 1);
+        ExpectStable (rate, corners[i], i + 1, { 0.25, 0.25 });
 }
 
 INSTANTIATE_TEST_SUITE_P (HighInternalRates, OptoPhaserCorners,

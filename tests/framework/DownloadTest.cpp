@@ -209,17 +209,29 @@ TEST (Download, CancelBeforeTheStartConnectsNowhere)
 
 TEST (Download, CancelAtAnyMomentOfTheStartIsNeverLost)
 {
-    // A port that listens but never accepts: every transfer stalls in its
-    // connection or handshake, so only the cancel ends it.
-    LoopbackServer server (LoopbackServer::Stall, 0);
-    const auto url = server.HttpsUrl ("/updates_filigree.xml");
-    const std::vector<int> delaysUs = { 0, 10, 50, 200, 1000, 5000 };
-    for (int round = 0; round < 5; ++round)
-        for (const int delay : delaysUs)
-        {
-            stillwater::download_result_t result;
-            const double seconds = SecondsToEndAfterCancel (url, std::chrono::microseconds (delay), result);
-            EXPECT_LT (seconds, 0.2) << "cancelled after " << delay << " us";
-            EXPECT_FALSE (result.ok);
-        }
+    // From before the transfer is attached to well into its first wait, over
+    // a server that accepts and never answers. Plain http waits in curl's
+    // poll within microseconds: a cancel that lands there, or between the
+    // check and the poll, ends it only through the wake-up; curl's own next
+    // timer would come about 200 ms after the start. The TLS set-up runs in
+    // curl's steps (up to about 150 ms here) and is only checked after them.
+    struct start_t
+    {
+        const char* name;
+        bool https;
+        double mostSeconds;
+    };
+    const start_t starts[] = { { "http", false, 0.1 }, { "https", true, 0.2 } };
+    const std::vector<int> delaysUs = { 0, 10, 50, 200, 1000, 5000, 20000, 50000 };
+    for (const auto& start : starts)
+        for (int round = 0; round < 3; ++round)
+            for (const int delay : delaysUs)
+            {
+                LoopbackServer server (LoopbackServer::Stall, 1, ! start.https);
+                const auto url = start.https ? server.HttpsUrl ("/updates_filigree.xml") : server.Url ("/updates_filigree.xml");
+                stillwater::download_result_t result;
+                const double seconds = SecondsToEndAfterCancel (url, std::chrono::microseconds (delay), result);
+                EXPECT_LT (seconds, start.mostSeconds) << start.name << ", cancelled after " << delay << " us";
+                EXPECT_FALSE (result.ok);
+            }
 }
