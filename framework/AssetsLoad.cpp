@@ -6,6 +6,7 @@
 #include <future>
 #include <memory>
 
+#include "framework/ArchiveDirectory.h"
 #include "framework/Assets.h"
 #include "framework/CheckedFileSource.h"
 #include "framework/ImageDecode.h"
@@ -71,10 +72,13 @@ void Assets::LoadPackedFromFolder (const juce::File& archive, Errors& errors,
 {
     const int capacity = DecodeCapacity (juce::SystemStats::getNumPhysicalCpus());
 
-    // Anything but a regular file within the cap is a broken archive. JUCE
-    // reads the descriptor checked here and never opens the path again.
+    // Anything but a regular file within the cap, or one whose directory JUCE
+    // would read at once into far more memory than any archive needs, is a
+    // broken archive. JUCE reads the descriptor checked here and never opens
+    // the path again.
     auto file = RegularFile::OpenToRead (archive.getFullPathName().toStdString(), kArchiveFileCap);
-    if (! file.IsOpen())
+    const auto directoryBytes = file.IsOpen() ? ArchiveDirectoryReadBytes (file) : -1;
+    if (directoryBytes < 0 || (uint64_t) directoryBytes > kMaxArchiveDirectoryBytes)
     {
         errors.Set (2);
         return;

@@ -595,3 +595,70 @@ TEST (AssetsLoad, AFifoSwappedInForTheArchiveDuringTheLoadIsNeverOpened)
     }, kLoadBound);
     EXPECT_EQ (loaded.value_or (kNoResult), expected);
 }
+
+void PutLittleEndian32 (juce::MemoryBlock& block, size_t at, uint32_t value)
+{
+    for (size_t i = 0; i < 4; ++i)
+        block[at + i] = (char) ((value >> (8 * i)) & 0xff);
+}
+
+// JUCE reads the whole central directory, and the whole file when it finds no
+// end record, into memory at once: an archive that would make that read huge
+// is broken, and archives JUCE reads in its usual ways still load.
+TEST (AssetsLoad, ArchivesWhoseDirectoryReadWouldBeHugeRecordCodeTwo)
+{
+    TempFolder tmp;
+    const auto pak = tmp.dir.getChildFile ("t.pak");
+    WriteZip (pak, { { "S/a.png", PngOfSize (2, 1) } });
+    juce::MemoryBlock valid;
+    ASSERT_TRUE (pak.loadFileAsData (valid));
+    const auto end = valid.getSize() - 22; // the end record, without a comment
+    const auto directory = (size_t) juce::ByteOrder::littleEndianInt (static_cast<const char*> (valid.getData()) + end + 16);
+
+    const auto sparse = [&] (uint64_t bytes, const juce::MemoryBlock& tail)
+    {
+        pak.deleteFile();
+        juce::FileOutputStream out (pak);
+        out.setPosition ((juce::int64) (bytes - tail.getSize()));
+        out.write (tail.getData(), tail.getSize());
+    };
+    // An end record that names a directory at the start of a large file.
+    juce::MemoryBlock farRecord (static_cast<const char*> (valid.getData()) + end, 22);
+    PutLittleEndian32 (farRecord, 16, 4);
+    // The directory offset pointing just past the header (JUCE corrects it) and
+    // a comment after the end record: both still JUCE's own archives.
+    auto offByFour = valid;
+    PutLittleEndian32 (offByFour, end + 16, (uint32_t) directory + 4);
+    auto withComment = valid;
+    const char comment[] = "a comment";
+    static_cast<char*> (withComment.getData())[end + 20] = (char) (sizeof (comment) - 1);
+    withComment.append (comment, sizeof (comment) - 1);
+
+    struct row_t
+    {
+        const char* name;
+        std::function<void()> place;
+        bool loads;
+    };
+    const row_t rows[] = {
+        { "3 GiB of nothing", [&] { sparse (3ull << 30, juce::MemoryBlock (1)); }, false },
+        { "a directory 100 MiB long", [&] { sparse (100ull << 20, farRecord); }, false },
+        { "the directory offset off by four", [&] { pak.replaceWithData (offByFour.getData(), offByFour.getSize()); }, true },
+        { "a comment after the end record", [&] { pak.replaceWithData (withComment.getData(), withComment.getSize()); }, true },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        row.place();
+        const auto loaded = filigree::test::ResultInChild (
+            [&]
+            {
+                Errors errors;
+                Assets set;
+                set.LoadPackedFromFolder (pak, errors, "S", "png");
+                return "code " + std::to_string (errors.Get()) + ", " + std::to_string (set.names.size()) + " images";
+            },
+            kLoadBound, 1ull << 30);
+        EXPECT_EQ (loaded.value_or (kNoResult), row.loads ? "code 0, 1 images" : "code 2, 0 images");
+    }
+}

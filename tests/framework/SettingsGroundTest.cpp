@@ -15,7 +15,6 @@
 #include <chrono>
 #include <climits>
 #include <sys/inotify.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,33 +63,13 @@ entry_t EntryAt (const juce::File& f)
     return e;
 }
 
-// Runs `work` in a forked child, so that a load that hangs fails the test
-// instead of holding the run; the child's address space is capped at 1 GiB
-// where the sanitizers (which reserve far more) are not in the build.
-bool RunInChild (const std::function<void()>& work, std::chrono::milliseconds limit)
+// The log lines of a load run in a forked child, so that a load that hangs
+// or reads without end fails the test instead of holding the run; nothing
+// when it did.
+std::optional<std::string> LoadInChildAndKeepItsLog()
 {
-    const pid_t pid = ::fork();
-    if (pid == 0)
-    {
-#if ! defined(__SANITIZE_ADDRESS__)
-        const rlimit cap { 1ull << 30, 1ull << 30 };
-        ::setrlimit (RLIMIT_AS, &cap);
-#endif
-        work();
-        ::_exit (0);
-    }
-    if (pid < 0)
-        return false;
-    int status = 0;
-    return filigree::test::WaitForChild (pid, limit, status) && filigree::test::ExitedCleanly (status);
-}
-
-// The captured log lines of a load run in a child, through a file.
-std::string LoadInChildAndKeepItsLog (const TempHome& home, std::chrono::milliseconds limit, bool& finished)
-{
-    const auto lines = home.Root().getChildFile ("lines.txt");
-    finished = RunInChild (
-        [&lines]
+    return filigree::test::ResultInChild (
+        []
         {
             filigree::test::CapturingLogger capture;
             stillwater::ForwardingLogger::Instance().Install (&capture);
@@ -98,10 +77,9 @@ std::string LoadInChildAndKeepItsLog (const TempHome& home, std::chrono::millise
             stillwater::GlobalSettings settings (&errors);
             settings.Reload();
             stillwater::ForwardingLogger::Instance().Uninstall();
-            lines.replaceWithText (capture.lines.joinIntoString ("\n"));
+            return capture.lines.joinIntoString ("\n").toStdString();
         },
-        limit);
-    return lines.loadFileAsString().toStdString();
+        20s, 1ull << 30);
 }
 } // namespace
 
@@ -119,10 +97,10 @@ TEST (SettingsGround, OddThingsAtTheSettingsPathAreKeptAsideQuickly)
         const auto before = EntryAt (SettingsFile (home));
 
         const auto start = std::chrono::steady_clock::now();
-        bool finished = false;
-        const auto lines = LoadInChildAndKeepItsLog (home, 20s, finished);
-        ASSERT_TRUE (finished) << "the load hung, failed or ran out of memory";
+        const auto log = LoadInChildAndKeepItsLog();
+        ASSERT_TRUE (log.has_value()) << "the load hung, failed or ran out of memory";
         EXPECT_LT (std::chrono::steady_clock::now() - start, 5s);
+        const auto& lines = *log;
 
         const auto kept = EntryAt (Rejected (home));
         EXPECT_TRUE (kept.exists);
