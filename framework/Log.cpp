@@ -1,9 +1,12 @@
 #include "framework/Log.h"
 
-#include <cerrno>
+#include "framework/FileLock.h"
+#include "framework/LogTrim.h"
+#include "framework/RegularFile.h"
+
+#include <atomic>
+#include <chrono>
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace stillwater
 {
@@ -28,6 +31,17 @@ void WriteToStandardError (const juce::String& message)
 // JUCE's file logger ends every line so; readers of old logs expect it.
 constexpr const char* kLineEnd = "\r\n";
 
+// How long a line or a trim waits while another process holds the log file's
+// lock. Past it the line is written all the same and the trim is left for the
+// next instance: a process stopped in the middle of either stalls no logging
+// for longer.
+constexpr auto kLockWait = std::chrono::milliseconds (1500);
+
+// Set when a line gave up waiting for the lock. Until a line gets it at once
+// again, lines do not wait: a process hung while holding it costs one wait,
+// not one a line.
+std::atomic<bool> lockHeldUp { false };
+
 std::string Banner()
 {
     std::string banner;
@@ -48,29 +62,15 @@ void Log (const std::string& line)
 
 bool AppendWhole (const std::string& path, const std::string& bytes)
 {
-    const int fd = ::open (path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
-    if (fd < 0)
+    const auto file = RegularFile::OpenToAppend (path, 0644);
+    if (! file.IsOpen())
         return false;
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    bool ok = true;
-    while (left > 0)
-    {
-        const auto n = ::write (fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-        {
-            ok = false;
-            break;
-        }
-        // A regular file takes the whole line in one write; a short write
-        // (a full disk) still gets the rest, at the end.
-        p += n;
-        left -= (size_t) n;
-    }
-    ::close (fd);
-    return ok;
+    // Shared: the lines of many writers go in side by side; only a trim,
+    // which moves the file's bytes, waits for them and they for it.
+    const FileLock lock (file.Descriptor(), FileLock::Kind::shared,
+                         lockHeldUp.load() ? std::chrono::milliseconds (0) : kLockWait);
+    lockHeldUp = ! lock.Held();
+    return WriteWhole (file.Descriptor(), bytes.data(), bytes.size());
 }
 
 LogFile::LogFile (const juce::File& file) : path (file.getFullPathName().toStdString()) {}
@@ -93,10 +93,23 @@ ForwardingLogger& ForwardingLogger::Instance()
 std::unique_ptr<LogFile> ForwardingLogger::Open (const juce::File& file)
 {
     auto logFile = std::make_unique<LogFile> (file);
-    std::lock_guard<std::mutex> lock (mutex);
-    juce::FileLogger::trimFileSize (file, kTrimBytes);
-    AppendWhole (logFile->Path(), Banner());
-    return logFile;
+    auto check = FileCheck::failed;
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        const auto opened = RegularFile::OpenToAppend (logFile->Path(), 0644);
+        check = opened.Check();
+        if (opened.IsOpen())
+        {
+            TrimInPlace (opened, logFile->Path(), (uint64_t) kTrimBytes, kLockWait);
+            AppendWhole (logFile->Path(), Banner());
+        }
+    }
+    if (check == FileCheck::ok)
+        return logFile;
+    WriteToStandardError ("Log file " + file.getFullPathName() + " is "
+                          + (check == FileCheck::notRegular ? "not a regular file" : "not writable")
+                          + ": logging to standard error only");
+    return nullptr;
 }
 
 void ForwardingLogger::Install (juce::Logger* newTarget)

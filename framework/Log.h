@@ -3,7 +3,8 @@
 // install their log files directly: a process-wide forwarder with its own
 // mutex is the current logger, so a line logged on one instance's thread can
 // never reach a log file that another instance is deleting. The same mutex
-// orders the trim and banner of a newly opened log file with every line.
+// orders the trim and banner of a newly opened log file with every line; a
+// lock on the file orders them with the lines of other processes.
 #include <juce_core/juce_core.h>
 #include <cstddef>
 #include <deque>
@@ -16,13 +17,17 @@ namespace stillwater
 void Log (const std::string& line);
 
 // Appends `bytes` to the file at `path` whole: one write on a descriptor
-// opened with O_APPEND (the file is created when missing), so writers in other
-// instances or host processes never overwrite it. Plain POSIX; false on failure.
+// opened with O_APPEND, so writers in other instances or host processes never
+// overwrite it. Only a regular file (or a link to one) is written to, and a
+// missing one is created, never through a link. The write holds the file's
+// shared lock (waited for only so long), so that no trim in another process
+// moves the file's bytes under it. False on failure.
 bool AppendWhole (const std::string& path, const std::string& bytes);
 
 // One instance's view of the log file. A line is the message and a carriage
 // return and line feed, appended whole. The file is opened for every line, so
-// a trim by another host process (which replaces the file) loses nothing later.
+// a log file deleted or replaced meanwhile is followed, and no descriptor
+// stays open in the host.
 class LogFile final : public juce::Logger
 {
 public:
@@ -49,8 +54,10 @@ public:
     // Made JUCE's current logger when first used.
     static ForwardingLogger& Instance();
 
-    // Opens the log file at `file` under the forwarder's mutex: trims it to its
-    // last kTrimBytes, then appends the opening banner.
+    // Opens the log file at `file` under the forwarder's mutex: trims it in
+    // place to its last kTrimBytes, then appends the opening banner. Anything
+    // but a regular file (or a link to one) at `file` gives no log file, said
+    // on standard error, and is left as it is.
     std::unique_ptr<LogFile> Open (const juce::File& file);
 
     // Makes `target` receive every line and installs the forwarder as JUCE's

@@ -1,98 +1,28 @@
-// The log file shared by every instance and host process: lines appended
-// whole, the trim and banner of a new instance ordered with every line, and
-// lines logged while no log file is installed kept for the next one.
+// The log file shared by every instance: the trim and banner of a new
+// instance ordered with every line, the trim done in place as JUCE's rule
+// has it, and lines logged while no log file is installed kept for the next one.
 #include "framework/Log.h"
 
+#include "support/LogLines.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
 #include <fmt/format.h>
-#include <map>
-#include <sys/wait.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
+using filigree::test::IsBannerLine;
+using filigree::test::LineOf;
+using filigree::test::LinesOf;
 using filigree::test::MakeUniqueTempFolder;
 using stillwater::ForwardingLogger;
-
-namespace
-{
-// Long enough that two lines written over one another would show.
-std::string LineOf (int writer, int index)
-{
-    return fmt::format ("writer {} line {:05d} {}", writer, index, std::string (80, (char) ('a' + writer)));
-}
-
-// The file's lines, split at the line ends JUCE's logger used.
-std::vector<std::string> LinesOf (const juce::File& file)
-{
-    juce::MemoryBlock data;
-    file.loadFileAsData (data);
-    std::string text (static_cast<const char*> (data.getData()), data.getSize());
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = text.find ("\r\n", start)) != std::string::npos; start = end + 2)
-        lines.push_back (text.substr (start, end - start));
-    if (start < text.size())
-        lines.push_back (text.substr (start)); // an unterminated tail: never a whole line
-    return lines;
-}
-
-bool IsBannerLine (const std::string& line)
-{
-    return line.empty() || line == std::string (58, '*') || line.rfind ("Log started: ", 0) == 0;
-}
-} // namespace
-
-TEST (LogFile, TwoProcessesAppendAtOnceAndEveryLineArrivesWhole)
-{
-    constexpr int kLines = 2000;
-    const auto folder = MakeUniqueTempFolder ("filigree-log-");
-    const auto file = folder.getChildFile ("filigree.log");
-    const auto log = ForwardingLogger::Instance().Open (file);
-
-    // The children wait at a closed pipe, so both write at once.
-    int gate[2];
-    ASSERT_EQ (::pipe (gate), 0);
-    pid_t children[2] {};
-    for (int c = 0; c < 2; ++c)
-    {
-        children[c] = ::fork();
-        if (children[c] == 0)
-        {
-            ::close (gate[1]);
-            char byte = 0;
-            while (::read (gate[0], &byte, 1) < 0 && errno == EINTR)
-                continue;
-            ForwardingLogger::Instance().Install (log.get());
-            for (int i = 0; i < kLines; ++i)
-                stillwater::Log (LineOf (c, i));
-            ::_exit (0);
-        }
-        ASSERT_GT (children[c], 0);
-    }
-    ::close (gate[0]);
-    ::close (gate[1]);
-    for (const auto pid : children)
-    {
-        int status = 0;
-        ASSERT_EQ (::waitpid (pid, &status, 0), pid);
-        EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0);
-    }
-
-    std::map<std::string, int> seen;
-    for (const auto& line : LinesOf (file))
-        if (! IsBannerLine (line))
-            ++seen[line];
-    EXPECT_EQ (seen.size(), 2u * kLines);
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < kLines; ++i)
-            EXPECT_EQ (seen[LineOf (c, i)], 1) << c << " " << i;
-    folder.deleteRecursively();
-}
 
 // New instances open the file (trim, banner) while others log: whatever the
 // trim keeps is whole lines, and nothing logged after it goes missing.
@@ -190,5 +120,85 @@ TEST (LogFile, LinesWithoutALogFileGoToStandardErrorAndTheLatestReachTheNextOne)
     EXPECT_EQ (early.front(), fmt::format ("early line {}.", kLogged - (int) ForwardingLogger::kKeptLines));
     EXPECT_EQ (early.back(), "early line 199.");
     EXPECT_EQ (lines.back(), "after install");
+    folder.deleteRecursively();
+}
+
+// Opening a long log keeps what JUCE's file logger kept (its last kTrimBytes
+// from the first line break in them; all of it when a NUL byte or the end
+// comes first), but in the same file: a process that appends to it meanwhile
+// writes to the file that stays, not to one about to be replaced. A process
+// that hangs holding the file's lock holds up a trim or a line only so long.
+TEST (LogFile, OpeningTrimsInPlaceAndKeepsWhatJucesTrimKept)
+{
+    constexpr size_t kTrim = (size_t) ForwardingLogger::kTrimBytes;
+    std::string lfLines, crlfLines;
+    for (int i = 0; lfLines.size() < 200000; ++i)
+        lfLines += fmt::format ("old line {}\n", i);
+    for (int i = 0; crlfLines.size() < 200000; ++i)
+        crlfLines += fmt::format ("old line {}\r\n", i);
+    auto nulAtTheCut = lfLines;
+    nulAtTheCut[nulAtTheCut.size() - kTrim] = '\0';
+    struct
+    {
+        const char* name;
+        std::string bytes;
+        bool lockedByAHungProcess = false;
+    } const cases[] = {
+        { "short", "one\r\ntwo\r\n" },
+        { "exactly the trim size", std::string (kTrim - 1, 'x') + "\n" },
+        { "line feeds", lfLines },
+        { "carriage returns and line feeds", crlfLines },
+        { "a line break right at the cut", "x\n" + std::string (kTrim - 1, 'y') },
+        { "a line break just past the cut", "xy\n" + std::string (kTrim - 2, 'z') },
+        { "a NUL byte at the cut", nulAtTheCut },
+        { "no line break after the cut", std::string (kTrim + 5000, 'w') },
+        { "locked by a process that hangs: left as it is", lfLines, true },
+    };
+    const auto folder = MakeUniqueTempFolder ("filigree-log-");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = folder.getChildFile ("filigree.log");
+        const auto path = file.getFullPathName().toStdString();
+        const auto reference = folder.getChildFile ("reference.log");
+        ASSERT_TRUE (file.replaceWithData (c.bytes.data(), c.bytes.size()));
+        ASSERT_TRUE (reference.replaceWithData (c.bytes.data(), c.bytes.size()));
+        if (! c.lockedByAHungProcess)
+            juce::FileLogger::trimFileSize (reference, ForwardingLogger::kTrimBytes);
+        juce::MemoryBlock kept;
+        ASSERT_TRUE (reference.loadFileAsData (kept));
+        struct stat before {}, after {};
+        ASSERT_EQ (::stat (path.c_str(), &before), 0);
+        // A descriptor of its own holds the lock as another process would.
+        const int holder = c.lockedByAHungProcess ? ::open (path.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+        ASSERT_TRUE (holder < 0 || ::flock (holder, LOCK_EX) == 0);
+        const auto start = std::chrono::steady_clock::now();
+
+        const auto log = ForwardingLogger::Instance().Open (file);
+        ASSERT_NE (log, nullptr);
+        ForwardingLogger::Instance().Install (log.get());
+        std::string logged = "\r\n"; // the banner's last line
+        for (int i = 0; i < 10; ++i)
+        {
+            const auto line = fmt::format ("line {} after the banner", i);
+            stillwater::Log (line);
+            logged += line + "\r\n";
+        }
+        ForwardingLogger::Instance().Uninstall();
+
+        EXPECT_LT (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count(), 10.0);
+        if (holder >= 0)
+            ::close (holder);
+        ASSERT_EQ (::stat (path.c_str(), &after), 0);
+        EXPECT_EQ (after.st_ino, before.st_ino);
+        juce::MemoryBlock now;
+        ASSERT_TRUE (file.loadFileAsData (now));
+        const std::string text (static_cast<const char*> (now.getData()), now.getSize());
+        const std::string expected (static_cast<const char*> (kept.getData()), kept.getSize());
+        ASSERT_GE (text.size(), expected.size());
+        EXPECT_TRUE (text.compare (0, expected.size(), expected) == 0);
+        EXPECT_EQ (text.substr (expected.size(), 62), "\r\n" + std::string (58, '*') + "\r\n");
+        EXPECT_TRUE (text.size() >= logged.size() && text.compare (text.size() - logged.size(), logged.size(), logged) == 0);
+    }
     folder.deleteRecursively();
 }

@@ -1,0 +1,27 @@
+#pragma once
+// The trim of a long log file when an instance opens it. Other host processes
+// may be appending to the file meanwhile, so it is trimmed in place: a copy
+// swapped in for the file would drop every line appended to the old one
+// while the copy was made.
+#include "framework/RegularFile.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace stillwater
+{
+// Writes all `count` bytes at the descriptor's position (at the end, for one
+// in append mode). A regular file takes them in one write; after a short one
+// (a full disk) the rest follows. False on failure.
+bool WriteWhole (int fd, const char* bytes, size_t count);
+
+// Keeps the last `keepBytes` of the log file `file` (opened at `path` to
+// append) as JUCE's FileLogger::trimFileSize keeps them: from the first line
+// break in them, which stays; nothing is cut when a NUL byte or the end comes
+// first. The kept bytes move to the start of the same file under an exclusive
+// lock, which every append waits for; when the lock is not had within `wait`,
+// the trim is left for the next instance.
+void TrimInPlace (const RegularFile& file, const std::string& path, uint64_t keepBytes, std::chrono::milliseconds wait);
+} // namespace stillwater
