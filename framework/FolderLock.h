@@ -6,6 +6,9 @@
 // bounded: a process stuck while holding it can delay the others, never stop
 // them.
 #include <juce_core/juce_core.h>
+#include <memory>
+
+#include "framework/FileLock.h"
 
 namespace stillwater
 {
@@ -27,5 +30,6 @@ public:
 
 private:
     int fd = -1;
+    std::unique_ptr<FileLock> lock;
 };
 } // namespace stillwater
