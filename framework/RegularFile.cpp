@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -74,24 +75,7 @@ RegularFile RegularFile::OpenToRead (const std::string& path, uint64_t maxBytes)
         file.check = Unfollowable (path, errno);
         return file;
     }
-    file.fd = fd;
-    // The descriptor decides: the path may have changed since the look.
-    if (::fstat (fd, &st) != 0)
-    {
-        file.Close();
-        file.check = FileCheck::failed;
-        return file;
-    }
-    file.device = st.st_dev;
-    file.inode = st.st_ino;
-    file.size = (uint64_t) st.st_size;
-    if (! S_ISREG (st.st_mode) || file.size > maxBytes)
-    {
-        file.Close();
-        file.check = S_ISREG (st.st_mode) ? FileCheck::tooLarge : FileCheck::notRegular;
-        return file;
-    }
-    file.check = FileCheck::ok;
+    file.Adopt (fd, maxBytes);
     return file;
 }
 
@@ -130,18 +114,27 @@ RegularFile RegularFile::OpenToAppend (const std::string& path, mode_t mode)
         file.check = FileCheck::failed;
         return file;
     }
-    file.fd = fd;
-    if (::fstat (fd, &st) != 0 || ! S_ISREG (st.st_mode))
-    {
-        file.Close();
-        file.check = FileCheck::notRegular;
-        return file;
-    }
-    file.device = st.st_dev;
-    file.inode = st.st_ino;
-    file.size = (uint64_t) st.st_size;
-    file.check = FileCheck::ok;
+    file.Adopt (fd, std::numeric_limits<uint64_t>::max());
     return file;
+}
+
+void RegularFile::Adopt (int opened, uint64_t maxBytes)
+{
+    fd = opened;
+    // The descriptor decides: the path may have changed since the look.
+    struct stat st {};
+    if (::fstat (fd, &st) != 0)
+    {
+        Close();
+        check = FileCheck::failed;
+        return;
+    }
+    device = st.st_dev;
+    inode = st.st_ino;
+    size = (uint64_t) st.st_size;
+    check = ! S_ISREG (st.st_mode) ? FileCheck::notRegular : size > maxBytes ? FileCheck::tooLarge : FileCheck::ok;
+    if (check != FileCheck::ok)
+        Close();
 }
 
 int64_t RegularFile::ReadAt (uint64_t offset, void* buffer, size_t count) const

@@ -59,6 +59,8 @@ public:
 
 private:
     void Close();
+    // Keeps `opened` when fstat shows a regular file of at most `maxBytes`.
+    void Adopt (int opened, uint64_t maxBytes);
 
     int fd = -1;
     FileCheck check = FileCheck::missing;

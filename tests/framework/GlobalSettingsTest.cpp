@@ -1,6 +1,7 @@
 #include "framework/GlobalSettings.h"
 #include "framework/Log.h"
 
+#include "support/SettingsOnDisk.h"
 #include "support/TempHome.h"
 #include "support/TestProcessor.h"
 
@@ -28,14 +29,9 @@ void WriteSettings (const TempHome& home, const std::vector<std::pair<std::strin
     ASSERT_TRUE (root.writeTo (SettingsFile (home)));
 }
 
-// name -> val of the file as stored.
 std::map<std::string, std::string> ReadBack (const TempHome& home)
 {
-    std::map<std::string, std::string> out;
-    if (auto xml = juce::parseXML (SettingsFile (home)))
-        for (auto* v : xml->getChildWithTagNameIterator ("VALUE"))
-            out[v->getStringAttribute ("name").toStdString()] = v->getStringAttribute ("val").toStdString();
-    return out;
+    return filigree::test::StoredSettings (SettingsFile (home));
 }
 
 struct Loaded

@@ -6,6 +6,7 @@
 
 #include "support/Children.h"
 #include "support/OddFiles.h"
+#include "support/SettingsOnDisk.h"
 #include "support/TempHome.h"
 #include "support/TestProcessor.h"
 
@@ -28,14 +29,9 @@ using namespace std::chrono_literals;
 juce::File SettingsFile (const TempHome& home) { return home.DataFolder().getChildFile ("filigree.xml"); }
 juce::File Rejected (const TempHome& home) { return home.DataFolder().getChildFile ("filigree.xml.rejected"); }
 
-// name -> val of the file as stored; empty when it is not a readable document.
 std::map<std::string, std::string> ReadBack (const TempHome& home)
 {
-    std::map<std::string, std::string> out;
-    if (auto xml = juce::parseXML (SettingsFile (home)))
-        for (auto* v : xml->getChildWithTagNameIterator ("VALUE"))
-            out[v->getStringAttribute ("name").toStdString()] = v->getStringAttribute ("val").toStdString();
-    return out;
+    return filigree::test::StoredSettings (SettingsFile (home));
 }
 
 struct entry_t
