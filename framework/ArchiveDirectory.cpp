@@ -17,14 +17,18 @@ uint32_t LittleEndian32 (const unsigned char* p)
 {
     return (uint32_t) p[0] | ((uint32_t) p[1] << 8) | ((uint32_t) p[2] << 16) | ((uint32_t) p[3] << 24);
 }
+bool DirectoryHeaderAt (const RegularFile& archive, int64_t offset)
+{
+    unsigned char word[4] {};
+    return archive.ReadAt ((uint64_t) offset, word, 4) == 4 && LittleEndian32 (word) == kDirectorySignature;
+}
 } // namespace
 
 int64_t ArchiveDirectoryReadBytes (const RegularFile& archive)
 {
     const auto total = (int64_t) archive.Size();
     const auto lowest = std::max<int64_t> (0, total - kSearchBytes);
-    // The searched tail, and the 4 bytes at its start offset so that every
-    // record JUCE could read at full length is inside.
+    // The last MiB, where JUCE looks.
     std::string tail ((size_t) (total - lowest), '\0');
     if (archive.ReadAt ((uint64_t) lowest, tail.data(), tail.size()) != (int64_t) tail.size())
         return -1;
@@ -34,33 +38,25 @@ int64_t ArchiveDirectoryReadBytes (const RegularFile& archive)
     // The same steps as JUCE's search: windows of 22 bytes from the end, the
     // lowest match in a window first, a match may reach 3 bytes into the
     // window above.
-    int64_t offset = 0;
     for (int64_t pos = total; pos > lowest;)
     {
         pos = std::max<int64_t> (0, pos - kRecordBytes);
         if (! readable (pos, kRecordBytes))
-            break; // JUCE gives up: directory at 0
-        bool found = false;
-        for (int64_t i = 0; i < kRecordBytes && ! found; ++i)
+            break;
+        for (int64_t i = 0; i < kRecordBytes; ++i)
         {
             if (! readable (pos + i, 4) || LittleEndian32 (at (pos + i)) != kEndSignature)
                 continue;
-            found = true;
             if (! readable (pos + i, kRecordBytes))
                 return -1; // JUCE would read a record cut short: refuse rather than guess
-            offset = (int64_t) LittleEndian32 (at (pos + i) + 16);
+            auto offset = (int64_t) LittleEndian32 (at (pos + i) + 16);
             // JUCE's workaround for archives whose offset points just past the header.
-            if (offset >= 4 && offset < total)
-            {
-                uint32_t word[2] {};
-                const bool atHeader = archive.ReadAt ((uint64_t) offset, &word[0], 4) == 4 && word[0] == kDirectorySignature;
-                if (! atHeader && archive.ReadAt ((uint64_t) (offset - 4), &word[1], 4) == 4 && word[1] == kDirectorySignature)
-                    offset -= 4;
-            }
+            if (offset >= 4 && offset < total && ! DirectoryHeaderAt (archive, offset)
+                && DirectoryHeaderAt (archive, offset - 4))
+                offset -= 4;
+            return offset < total ? total - offset : 0; // past the end: JUCE reads nothing
         }
-        if (found)
-            break;
     }
-    return offset >= 0 && offset < total ? total - offset : 0;
+    return total; // no end record: JUCE reads from the start
 }
 } // namespace stillwater

@@ -22,13 +22,14 @@ public:
     FolderLock (const FolderLock&) = delete;
     FolderLock& operator= (const FolderLock&) = delete;
 
-    // Takes the lock on `folder`, waiting at most `waitMs`. False (and no
-    // lock) when the folder cannot be opened or the wait runs out.
+    // Takes the lock on `folder` (dropping one held before), waiting at most
+    // `waitMs`. False (and no lock) when the folder cannot be opened or the
+    // wait runs out.
     bool Take (const juce::File& folder, int waitMs = kWaitMs);
-    void Release();
-    bool IsHeld() const { return fd >= 0; }
 
 private:
+    void Release();
+
     int fd = -1;
     std::unique_ptr<FileLock> lock;
 };

@@ -70,7 +70,7 @@ bool AppendWhole (const std::string& path, const std::string& bytes)
     const FileLock lock (file.Descriptor(), FileLock::Kind::shared,
                          lockHeldUp.load() ? std::chrono::milliseconds (0) : kLockWait);
     lockHeldUp = ! lock.Held();
-    return WriteWhole (file.Descriptor(), bytes.data(), bytes.size());
+    return file.WriteWhole (bytes.data(), bytes.size());
 }
 
 LogFile::LogFile (const juce::File& file) : path (file.getFullPathName().toStdString()) {}

@@ -39,41 +39,26 @@ int64_t FirstLineBreak (const RegularFile& reader, uint64_t from, uint64_t end)
 // Moves the bytes from `from` to the end (as it is when reached: a line of a
 // writer that gave up waiting for the lock moves too) to the start, then cuts
 // the file after them. A failed move cuts nothing: a line twice beats a line
-// lost. `fd` must not be in append mode.
-void MoveToStart (const RegularFile& reader, int fd, uint64_t from)
+// lost. `file` must not be in append mode.
+void MoveToStart (const RegularFile& reader, const RegularFile& file, uint64_t from)
 {
-    if (::lseek (fd, 0, SEEK_SET) != 0)
+    if (::lseek (file.Descriptor(), 0, SEEK_SET) != 0)
         return;
     std::vector<char> buffer (64 * 1024);
     uint64_t written = 0;
     for (uint64_t at = from;;)
     {
         const auto n = reader.ReadAt (at, buffer.data(), buffer.size());
-        if (n < 0 || ! WriteWhole (fd, buffer.data(), (size_t) n))
+        if (n < 0 || ! file.WriteWhole (buffer.data(), (size_t) n))
             return;
         if (n == 0)
             break;
         at += (uint64_t) n;
         written += (uint64_t) n;
     }
-    (void) ::ftruncate (fd, (off_t) written);
+    (void) ::ftruncate (file.Descriptor(), (off_t) written);
 }
 } // namespace
-
-bool WriteWhole (int fd, const char* bytes, size_t count)
-{
-    while (count > 0)
-    {
-        const auto n = ::write (fd, bytes, count);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes += n;
-        count -= (size_t) n;
-    }
-    return true;
-}
 
 void TrimInPlace (const RegularFile& file, const std::string& path, uint64_t keepBytes, std::chrono::milliseconds wait)
 {
@@ -95,7 +80,7 @@ void TrimInPlace (const RegularFile& file, const std::string& path, uint64_t kee
     const int flags = ::fcntl (fd, F_GETFL);
     if (flags < 0 || ::fcntl (fd, F_SETFL, flags & ~O_APPEND) != 0)
         return;
-    MoveToStart (reader, fd, (uint64_t) from);
+    MoveToStart (reader, file, (uint64_t) from);
     ::fcntl (fd, F_SETFL, flags);
 }
 } // namespace stillwater

@@ -12,11 +12,6 @@
 
 namespace stillwater
 {
-// Writes all `count` bytes at the descriptor's position (at the end, for one
-// in append mode). A regular file takes them in one write; after a short one
-// (a full disk) the rest follows. False on failure.
-bool WriteWhole (int fd, const char* bytes, size_t count);
-
 // Keeps the last `keepBytes` of the log file `file` (opened at `path` to
 // append) as JUCE's FileLogger::trimFileSize keeps them: from the first line
 // break in them, which stays; nothing is cut when a NUL byte or the end comes

@@ -180,23 +180,25 @@ FileCheck RegularFile::ReadAll (std::string& bytes) const
     }
 }
 
+bool RegularFile::WriteWhole (const char* bytes, size_t count) const
+{
+    while (count > 0)
+    {
+        const auto n = ::write (fd, bytes, count);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes += n;
+        count -= (size_t) n;
+    }
+    return true;
+}
+
 FileCheck ReadRegularFile (const std::string& path, uint64_t maxBytes, std::string& bytes)
 {
     bytes.clear();
     const auto file = RegularFile::OpenToRead (path, maxBytes);
     return file.ReadAll (bytes);
-}
-
-const char* Describe (FileCheck check)
-{
-    switch (check)
-    {
-        case FileCheck::ok: return "readable";
-        case FileCheck::missing: return "missing";
-        case FileCheck::notRegular: return "not a regular file";
-        case FileCheck::tooLarge: return "too large";
-        case FileCheck::failed: return "not readable";
-    }
-    return "not readable";
 }
 } // namespace stillwater

@@ -56,6 +56,10 @@ public:
     FileCheck ReadAll (std::string& bytes) const;
     // Up to `count` bytes at `offset`; the count read, or -1 on an error.
     int64_t ReadAt (uint64_t offset, void* buffer, size_t count) const;
+    // All `count` bytes at the descriptor's position (at the end, opened to
+    // append). A regular file takes them in one write; after a short one (a
+    // full disk) the rest follows. False on failure.
+    bool WriteWhole (const char* bytes, size_t count) const;
 
 private:
     void Close();
@@ -72,7 +76,4 @@ private:
 
 // Reads the regular file at `path` whole when it is at most `maxBytes` long.
 FileCheck ReadRegularFile (const std::string& path, uint64_t maxBytes, std::string& bytes);
-
-// Words for a log line ("not a regular file", ...).
-const char* Describe (FileCheck check);
 } // namespace stillwater

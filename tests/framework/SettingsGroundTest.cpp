@@ -5,6 +5,7 @@
 #include "framework/Log.h"
 
 #include "support/Children.h"
+#include "support/ForkTogether.h"
 #include "support/OddFiles.h"
 #include "support/SettingsOnDisk.h"
 #include "support/TempHome.h"
@@ -12,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <sys/inotify.h>
@@ -202,35 +202,13 @@ TEST (SettingsGround, ProcessesStartingTogetherKeepTheDamagedFile)
         const std::string damaged = "<PROPERTIES><VALUE name=\"quality\" val=\"" + std::to_string (round) + "\"";
         ASSERT_TRUE (SettingsFile (home).replaceWithData (damaged.data(), damaged.size()));
 
-        // The children wait at a pipe that closes when all of them are there.
-        int gate[2];
-        ASSERT_EQ (::pipe (gate), 0);
-        std::vector<pid_t> children;
-        for (int c = 0; c < kProcesses; ++c)
-        {
-            const pid_t pid = ::fork();
-            if (pid == 0)
-            {
-                ::close (gate[1]);
-                char byte = 0;
-                while (::read (gate[0], &byte, 1) < 0 && errno == EINTR)
-                    continue;
-                stillwater::Errors errors;
-                stillwater::GlobalSettings settings (&errors);
-                settings.Reload();
-                ::_exit (0);
-            }
-            ASSERT_GT (pid, 0);
-            children.push_back (pid);
-        }
-        ::close (gate[0]);
-        ::close (gate[1]);
-        for (const auto pid : children)
-        {
-            int status = 0;
-            ASSERT_TRUE (filigree::test::WaitForChild (pid, 20s, status)) << "a child hung";
-            EXPECT_TRUE (filigree::test::ExitedCleanly (status));
-        }
+        const auto children = filigree::test::ForkTogether (kProcesses, [] (int) {
+            stillwater::Errors errors;
+            stillwater::GlobalSettings settings (&errors);
+            settings.Reload();
+        });
+        ASSERT_EQ ((int) children.size(), kProcesses);
+        ASSERT_TRUE (filigree::test::AllExitCleanly (children, 20s)) << "a child hung or failed";
         lost += Rejected (home).loadFileAsString().toStdString() == damaged ? 0 : 1;
         EXPECT_EQ (ReadBack (home).size(), 9u) << "round " << round;
     }
