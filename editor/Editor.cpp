@@ -152,9 +152,12 @@ void Editor::AddChildren()
 
 bool Editor::FirstRunOfVersion()
 {
-    const bool firstRun = ReadSettings (errors)->last_version_run <= kVersionPacked - 1;
+    // One access reads and stores: a peer holding the settings folder costs one wait.
     stillwater::SettingsAccess access;
     GlobalSettings::FileOptions (access, errors);
+    GlobalSettings record (errors);
+    record.Load (access);
+    const bool firstRun = record.last_version_run <= kVersionPacked - 1;
     GlobalSettings::SetAndSave (access, "last_version_run", kVersionPacked);
     if (firstRun && aboutDialog != nullptr)
         aboutDialog->setVisible (true);

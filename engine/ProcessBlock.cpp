@@ -138,7 +138,7 @@ void FiligreeAudioProcessor::ProcessPiece (juce::AudioBuffer<float>& buffer)
     const int in = getTotalNumInputChannels();
     const int out = getTotalNumOutputChannels();
     if (! SupportedLayout (in, out))
-        errors.Set (1);
+        errors.SetOnAudioThread (1);
     if (errors.Get() != 0)
     {
         buffer.clear();

@@ -7,10 +7,16 @@
 
 namespace stillwater
 {
-FileLock::FileLock (int fileDescriptor, Kind kind, std::chrono::milliseconds limit) : fd (fileDescriptor)
+FileLock::FileLock (int fileDescriptor, Kind kind, std::chrono::milliseconds limit, LockStall& stall)
+    : fd (fileDescriptor)
+{
+    TryUntil (kind, std::chrono::steady_clock::now() + stall.Limit (limit));
+    stall.Note (held);
+}
+
+void FileLock::TryUntil (Kind kind, std::chrono::steady_clock::time_point deadline)
 {
     const int operation = (kind == Kind::shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
-    const auto deadline = std::chrono::steady_clock::now() + limit;
     // Short pauses first: the lock is held for one write or one trim.
     auto pause = std::chrono::microseconds (20);
     for (;;)

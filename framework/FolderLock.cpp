@@ -5,6 +5,12 @@
 
 namespace stillwater
 {
+namespace
+{
+// One memory for every folder lock of the process: the settings folder's is the only one.
+LockStall folderStall;
+} // namespace
+
 FolderLock::~FolderLock() { Release(); }
 
 bool FolderLock::Take (const juce::File& folder, int waitMs)
@@ -13,7 +19,7 @@ bool FolderLock::Take (const juce::File& folder, int waitMs)
     const int dir = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
     if (dir < 0)
         return false;
-    lock = std::make_unique<FileLock> (dir, FileLock::Kind::exclusive, std::chrono::milliseconds (waitMs));
+    lock = std::make_unique<FileLock> (dir, FileLock::Kind::exclusive, std::chrono::milliseconds (waitMs), folderStall);
     if (lock->Held())
     {
         fd = dir;

@@ -3,8 +3,9 @@
 // lock file of ours can be in the way or left behind). Instances in every
 // host process that read, judge, move and write the settings file take it, so
 // the bytes one of them judged are the bytes it moves or reads. The wait is
-// bounded: a process stuck while holding it can delay the others, never stop
-// them.
+// bounded, and once it has run out the process tries without waiting until it
+// gets the lock at once again: a process stuck while holding it delays each
+// of the others once, never stops them.
 #include <juce_core/juce_core.h>
 #include <memory>
 
@@ -23,8 +24,8 @@ public:
     FolderLock& operator= (const FolderLock&) = delete;
 
     // Takes the lock on `folder` (dropping one held before), waiting at most
-    // `waitMs`. False (and no lock) when the folder cannot be opened or the
-    // wait runs out.
+    // `waitMs` (not at all while a wait that ran out is remembered). False
+    // (and no lock) when the folder cannot be opened or the wait runs out.
     bool Take (const juce::File& folder, int waitMs = kWaitMs);
 
 private:

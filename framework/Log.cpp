@@ -4,7 +4,6 @@
 #include "framework/LogTrim.h"
 #include "framework/RegularFile.h"
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 
@@ -37,10 +36,10 @@ constexpr const char* kLineEnd = "\r\n";
 // for longer.
 constexpr auto kLockWait = std::chrono::milliseconds (1500);
 
-// Set when a line gave up waiting for the lock. Until a line gets it at once
-// again, lines do not wait: a process hung while holding it costs one wait,
-// not one a line.
-std::atomic<bool> lockHeldUp { false };
+// Lines and trims share it: once either gave up waiting for the lock, neither
+// waits until one gets it at once again, so a process hung while holding it
+// costs one wait, not one a line or an opening.
+LockStall logStall;
 
 std::string Banner()
 {
@@ -67,9 +66,7 @@ bool AppendWhole (const std::string& path, const std::string& bytes)
         return false;
     // Shared: the lines of many writers go in side by side; only a trim,
     // which moves the file's bytes, waits for them and they for it.
-    const FileLock lock (file.Descriptor(), FileLock::Kind::shared,
-                         lockHeldUp.load() ? std::chrono::milliseconds (0) : kLockWait);
-    lockHeldUp = ! lock.Held();
+    const FileLock lock (file.Descriptor(), FileLock::Kind::shared, kLockWait, logStall);
     return file.WriteWhole (bytes.data(), bytes.size());
 }
 
@@ -100,7 +97,7 @@ std::unique_ptr<LogFile> ForwardingLogger::Open (const juce::File& file)
         check = opened.Check();
         if (opened.IsOpen())
         {
-            TrimInPlace (opened, logFile->Path(), (uint64_t) kTrimBytes, kLockWait);
+            TrimInPlace (opened, logFile->Path(), (uint64_t) kTrimBytes, kLockWait, logStall);
             AppendWhole (logFile->Path(), Banner());
         }
     }

@@ -60,16 +60,21 @@ void MoveToStart (const RegularFile& reader, const RegularFile& file, uint64_t f
 }
 } // namespace
 
-void TrimInPlace (const RegularFile& file, const std::string& path, uint64_t keepBytes, std::chrono::milliseconds wait)
+void TrimInPlace (const RegularFile& file, const std::string& path, uint64_t keepBytes, std::chrono::milliseconds wait,
+                  LockStall& stall)
 {
+    const int fd = file.Descriptor();
+    // A short file needs no trim, so no process holding the lock can delay it.
+    struct stat st {};
+    if (::fstat (fd, &st) != 0 || (uint64_t) st.st_size <= keepBytes)
+        return;
     // A descriptor opened to append cannot read: a second one reads, when it
     // is the same file.
     const auto reader = RegularFile::OpenToRead (path, std::numeric_limits<uint64_t>::max());
     if (! reader.IsOpen() || reader.Device() != file.Device() || reader.Inode() != file.Inode())
         return;
-    const int fd = file.Descriptor();
-    const FileLock lock (fd, FileLock::Kind::exclusive, wait);
-    struct stat st {};
+    const FileLock lock (fd, FileLock::Kind::exclusive, wait, stall);
+    // Looked at again: another instance may have trimmed it meanwhile.
     if (! lock.Held() || ::fstat (fd, &st) != 0 || (uint64_t) st.st_size <= keepBytes)
         return;
     const auto size = (uint64_t) st.st_size;

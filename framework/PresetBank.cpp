@@ -1,5 +1,6 @@
 #include "framework/PresetBank.h"
 
+#include "framework/Log.h"
 #include "framework/ProductInfo.h"
 #include "framework/RegularFile.h"
 #include "framework/SafeXml.h"
@@ -28,8 +29,12 @@ void PresetBank::Load (const juce::File& file)
     // Anything but a regular file within the cap reads as no presets at all.
     std::string bytes;
     juce::String text;
-    if (ReadRegularFile (file.getFullPathName().toStdString(), kPresetsFileCap, bytes) == FileCheck::ok)
+    const auto path = file.getFullPathName().toStdString();
+    const auto check = ReadRegularFile (path, kPresetsFileCap, bytes);
+    if (check == FileCheck::ok)
         text = juce::String::createStringFromData (bytes.data(), (int) bytes.size());
+    else if (check == FileCheck::tooLarge)
+        Log (fmt::format ("Presets file {} not read: larger than {} bytes", path, kPresetsFileCap));
     LoadFromText (text);
 }
 

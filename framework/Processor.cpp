@@ -108,6 +108,7 @@ Processor::Processor (AssetsLoadedCallback onImagesLoaded)
 
 Processor::~Processor()
 {
+    errorLines.Stop();
     bool last = false;
     {
         std::lock_guard<std::mutex> lock (instance_mutex);
@@ -160,7 +161,7 @@ void Processor::CheckOutputLevel (const juce::dsp::AudioBlock<float>& block)
             inRange &= (p[i] <= 15.8f) & (p[i] >= -15.8f);
         if (! inRange)
         {
-            errors.Set (6);
+            errors.SetOnAudioThread (6);
             return;
         }
     }

@@ -11,6 +11,7 @@
 #include "editor/UiScale.h"
 #include "framework/Assets.h"
 #include "framework/BlockBuffer.h"
+#include "framework/ErrorLineWriter.h"
 #include "framework/Errors.h"
 #include "framework/GlobalSettings.h"
 #include "framework/Log.h"
@@ -57,6 +58,9 @@ public:
 
     BlockBuffer blockBuffer;
     Errors errors;
+    // Writes the lines of codes the audio thread sets; stopped (its last lines
+    // written) while the log file is still installed.
+    ErrorLineWriter errorLines { errors };
     // Null when there is no data folder: the log would otherwise be "/filigree.log".
     std::unique_ptr<LogFile> logger;
     UiScaleState uiScale;

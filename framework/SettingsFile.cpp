@@ -4,6 +4,7 @@
 #include "framework/RegularFile.h"
 #include "framework/SafeXml.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fmt/format.h>
@@ -17,6 +18,10 @@ namespace stillwater
 namespace
 {
 static_assert (kSettingsFileCap < (uint64_t) std::numeric_limits<int>::max(), "sizes below are taken as int");
+
+// A refused write is logged once, and again only after a write went through:
+// every access to an outsized file would otherwise add a line.
+std::atomic<bool> writeRefused { false };
 
 // The markup of bytes that are not text, for the safety scan, which looks at ASCII only.
 juce::String AsciiOnly (const char* data, size_t size)
@@ -130,7 +135,21 @@ bool WriteSettingsFile (const juce::File& file, const juce::StringPairArray& val
     }
     if (file == juce::File() || file.isDirectory() || ! file.getParentDirectory().createDirectory())
         return false;
-    return document.writeTo (file, {});
+    // A file past the read cap would be set aside at the next access, and the
+    // user's values with it: such a write is refused and the file kept.
+    juce::MemoryOutputStream text;
+    document.writeTo (text, {});
+    if ((uint64_t) text.getDataSize() > kSettingsFileCap)
+    {
+        if (! writeRefused.exchange (true))
+            Log (fmt::format ("Settings file {} not written: it would be larger than {} bytes",
+                              file.getFullPathName().toStdString(), kSettingsFileCap));
+        return false;
+    }
+    if (! document.writeTo (file, {}))
+        return false;
+    writeRefused = false;
+    return true;
 }
 
 SetAsideResult SetAside (const juce::File& file, const settings_file_t& judged)

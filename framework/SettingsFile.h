@@ -38,7 +38,9 @@ settings_file_t ReadSettingsFile (const juce::File& file);
 juce::StringPairArray SettingsValuesOf (const juce::XmlElement& document);
 
 // Writes `values` whole, in the order given, through a temporary file that
-// replaces the old one. False when it could not be written.
+// replaces the old one. False when it could not be written, or would be
+// larger than the settings cap (the file is then left as it is, and the log
+// says so).
 bool WriteSettingsFile (const juce::File& file, const juce::StringPairArray& values);
 
 enum class SetAsideResult

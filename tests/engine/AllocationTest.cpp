@@ -1,10 +1,19 @@
-// Steady-state processBlock never allocates: operator new is replaced for the
-// whole test binary and counts calls made while a thread has armed it.
+// processBlock never allocates, in steady state or when it meets an error:
+// operator new is replaced for the whole test binary and counts calls made
+// while a thread has armed it.
 #include "ProcessorRig.h"
+#include "support/FileCallTrap.h"
+#include "support/LogLines.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <new>
+#include <sys/file.h>
+#include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -137,4 +146,61 @@ TEST (Allocation, SteadyStateProcessBlockAllocatesNothing)
                                                  << (fullMix ? ", every unit at full mix" : ", mixes moving"));
                 EXPECT_EQ (SteadyStateAllocations (quality, outs, fullMix), 0);
             }
+}
+
+// The audio thread only records an error's code: with another process holding
+// the log file's lock, a block that trips the automute allocates nothing,
+// opens, locks, writes and sleeps on nothing (those calls are trapped on its
+// thread) and returns at once. Each onset's line is in the log all the same:
+// once the lock is free, and before the instance is gone.
+TEST (Allocation, AnAutomuteTripTouchesNoFileAndItsLineFollows)
+{
+    const std::string line = "Fatal error 6: Output exceeds +24dBfs";
+    ProcessorRig rig (2);
+    rig.Prepare (44100, 64);
+    const auto log = rig.home.DataFolder().getChildFile ("filigree.log");
+    const auto count = [&] { const auto lines = LinesOf (log); return std::count (lines.begin(), lines.end(), line); };
+    const int holder = ::open (log.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE (holder, 0);
+    ASSERT_EQ (::flock (holder, LOCK_EX), 0);
+
+    juce::AudioBuffer<float> loud (2, 64);
+    juce::MidiBuffer midi;
+    const auto loudBlock = [&] {
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (loud.getWritePointer (c), 20.0f, 64);
+        rig.p->processBlock (loud, midi);
+    };
+    double seconds = 0.0;
+    int allocated = -1;
+    const auto trapped = FileCallsDuring ([&] {
+        const auto start = std::chrono::steady_clock::now();
+        counting = true;
+        allocations = 0;
+        loudBlock();
+        counting = false;
+        seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        allocated = allocations;
+    });
+    ASSERT_TRUE (trapped.armed);
+    EXPECT_EQ (trapped.calls, 0) << "first trapped system call: " << trapped.firstNumber;
+    EXPECT_EQ (allocated, 0);
+    EXPECT_LT (seconds, 0.5); // far under the log lock's 1.5 s wait, with room for a loaded machine
+    EXPECT_EQ (rig.p->errors.Get(), 6);
+    EXPECT_FALSE (NotSilent ({ loud.getReadPointer (0), loud.getReadPointer (0) + 64 }));
+
+    ::close (holder);
+    for (int i = 0; i < 100 && count() == 0; ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    EXPECT_EQ (count(), 1);
+
+    // A second onset, and the instance goes at once.
+    rig.p->errors.Clear();
+    loudBlock();
+    rig.p.reset();
+    const auto lines = LinesOf (log);
+    EXPECT_EQ (std::count (lines.begin(), lines.end(), line), 2);
+    const auto cleared = std::find (lines.begin(), lines.end(), "Clearing errors");
+    EXPECT_TRUE (cleared != lines.end() && std::find (lines.begin(), cleared, line) != cleared
+                 && std::find (cleared, lines.end(), line) != lines.end());
 }

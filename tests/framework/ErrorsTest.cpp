@@ -42,3 +42,26 @@ TEST_F (ErrorsTest, UnknownCodesAndClearingNothing)
     EXPECT_STREQ (stillwater::ErrorMessage (-1), "unhandled error");
     EXPECT_STREQ (stillwater::ErrorMessage (0), "");
 }
+
+// Codes set on the audio thread wait for a thread that may write; their lines
+// keep the order of the events, around the lines written at once.
+TEST_F (ErrorsTest, AudioThreadCodesAreLoggedLaterInOrder)
+{
+    stillwater::Errors e;
+    e.SetOnAudioThread (6);
+    e.SetOnAudioThread (6);
+    EXPECT_EQ (e.Get(), 6);
+    EXPECT_TRUE (capture.lines.isEmpty());
+    e.Clear();
+    e.SetOnAudioThread (1);
+    e.SetOnAudioThread (6);
+    e.Set (5);
+    e.SetOnAudioThread (1);
+    e.WritePending();
+    e.WritePending();
+    EXPECT_EQ (capture.lines.joinIntoString ("|"),
+               "Fatal error 6: Output exceeds +24dBfs|Clearing errors|Fatal error 1: Unsupported IO configuration|"
+               "Fatal error 6: Output exceeds +24dBfs|Fatal error 5: Contact support - data not writable|"
+               "Fatal error 1: Unsupported IO configuration");
+    EXPECT_EQ (e.Get(), 1);
+}

@@ -1,11 +1,14 @@
 #include "framework/GlobalSettings.h"
 #include "framework/Log.h"
+#include "framework/RegularFile.h"
 
 #include "support/SettingsOnDisk.h"
 #include "support/TempHome.h"
 #include "support/TestProcessor.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 using filigree::test::TempHome;
 
@@ -300,4 +303,39 @@ TEST (GlobalSettings, WatchAndLoadReadEveryFileAlike)
     home.DataFolder().createDirectory();
     ASSERT_TRUE (SettingsFile (home).replaceWithText (files[0]));
     EXPECT_EQ (Load().quality, 1);
+}
+
+// A file within the read cap that the missing keys would push past it: the
+// write is refused (said once in the log) and the file kept as it is, so the
+// user's values survive every later load instead of being set aside.
+TEST (GlobalSettings, AWriteNeverPushesTheFilePastTheReadCap)
+{
+    TempHome home;
+    home.DataFolder().createDirectory();
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
+                             "  <VALUE name=\"update_check\" val=\"0\"/>\n  <VALUE name=\"quality\" val=\"2\"/>\n"
+                             "  <VALUE name=\"notes\" val=\"";
+    const std::string tail = "\"/>\n</PROPERTIES>\n";
+    const auto cap = (size_t) stillwater::kSettingsFileCap;
+    const auto bytes = head + std::string (cap - head.size() - tail.size(), 'n') + tail;
+    ASSERT_EQ (bytes.size(), cap);
+    ASSERT_TRUE (SettingsFile (home).replaceWithData (bytes.data(), bytes.size()));
+
+    filigree::test::CapturingLogger capture;
+    stillwater::ForwardingLogger::Instance().Install (&capture);
+    const auto first = Load(), second = Load();
+    stillwater::ForwardingLogger::Instance().Uninstall();
+
+    for (const auto& loaded : { first, second })
+    {
+        EXPECT_FALSE (loaded.update_check);
+        EXPECT_EQ (loaded.quality, 2);
+        EXPECT_TRUE (loaded.automute); // a missing key still takes its default
+    }
+    EXPECT_FALSE (home.DataFolder().getChildFile ("filigree.xml.rejected").exists());
+    juce::MemoryBlock now;
+    ASSERT_TRUE (SettingsFile (home).loadFileAsData (now));
+    EXPECT_TRUE (now.getSize() == bytes.size() && std::memcmp (now.getData(), bytes.data(), bytes.size()) == 0);
+    ASSERT_EQ (capture.lines.size(), 1) << capture.lines.joinIntoString ("\n");
+    EXPECT_TRUE (capture.lines[0].contains (SettingsFile (home).getFullPathName()));
 }

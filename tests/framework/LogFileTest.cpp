@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/file.h>
@@ -200,5 +201,56 @@ TEST (LogFile, OpeningTrimsInPlaceAndKeepsWhatJucesTrimKept)
         EXPECT_EQ (text.substr (expected.size(), 62), "\r\n" + std::string (58, '*') + "\r\n");
         EXPECT_TRUE (text.size() >= logged.size() && text.compare (text.size() - logged.size(), logged.size(), logged) == 0);
     }
+    folder.deleteRecursively();
+}
+
+// A process stuck while holding the log file's lock: a log that needs no trim
+// opens without waiting for the lock, and a long one holds up the first trim
+// only; neither the lines nor later openings wait for it again until the
+// lock is had at once, and then the long log is trimmed as before.
+TEST (LogFile, AStuckPeerHoldsUpOneTrimAndNoShortLog)
+{
+    const auto folder = MakeUniqueTempFolder ("filigree-log-");
+    const auto secondsOf = [] (const std::function<void()>& body) {
+        const auto start = std::chrono::steady_clock::now();
+        body();
+        return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    };
+    const auto sizeOf = [] (const juce::File& f) { return (long long) f.getSize(); };
+    const auto holdLock = [] (const juce::File& f, int kind) {
+        const int holder = ::open (f.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+        EXPECT_TRUE (holder >= 0 && ::flock (holder, kind) == 0);
+        return holder;
+    };
+
+    // A peer stuck in the middle of a line holds the lock shared: a trim
+    // would wait for it, the banner need not.
+    const auto shortLog = folder.getChildFile ("short.log");
+    ASSERT_TRUE (shortLog.replaceWithText ("one\r\ntwo\r\n"));
+    int holder = holdLock (shortLog, LOCK_SH);
+    EXPECT_LT (secondsOf ([&] { ForwardingLogger::Instance().Open (shortLog); }), 0.5);
+    ::close (holder);
+
+    const auto longLog = folder.getChildFile ("filigree.log");
+    std::string lines;
+    for (int i = 0; lines.size() < 200000; ++i)
+        lines += fmt::format ("old line {}\r\n", i);
+    ASSERT_TRUE (longLog.replaceWithData (lines.data(), lines.size()));
+    holder = holdLock (longLog, LOCK_EX);
+    std::unique_ptr<stillwater::LogFile> log;
+    EXPECT_GE (secondsOf ([&] { log = ForwardingLogger::Instance().Open (longLog); }), 1.4);
+    ForwardingLogger::Instance().Install (log.get());
+    EXPECT_LT (secondsOf ([&] {
+                   stillwater::Log ("a line while the peer is stuck");
+                   ForwardingLogger::Instance().Open (longLog);
+               }),
+               0.5);
+    EXPECT_GT (sizeOf (longLog), (long long) lines.size());
+    ::close (holder);
+
+    stillwater::Log ("a line once the peer is gone");
+    ForwardingLogger::Instance().Uninstall();
+    ForwardingLogger::Instance().Open (longLog);
+    EXPECT_LT (sizeOf (longLog), ForwardingLogger::kTrimBytes + 1000);
     folder.deleteRecursively();
 }

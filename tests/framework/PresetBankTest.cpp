@@ -1,8 +1,11 @@
 // The preset bank on its own: loading, name splitting and the colour table.
+#include "framework/Log.h"
 #include "framework/PresetBank.h"
+#include "framework/RegularFile.h"
 #include "support/Children.h"
 #include "support/OddFiles.h"
 #include "support/TempHome.h"
+#include "support/TestProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -284,4 +287,27 @@ TEST (PresetBank, BuildCopiesTheFactoryFileForInstalling)
     const auto built = juce::File (FILIGREE_BINARY_DIR).getChildFile ("resources/filigree.presets");
     ASSERT_TRUE (built.existsAsFile());
     EXPECT_EQ (built.loadFileAsString(), FactoryFile().loadFileAsString());
+}
+
+// A presets file past its cap gives only "default", as any unreadable one,
+// and the log names the file and why.
+TEST (PresetBank, AFileOverItsCapIsNamedInTheLog)
+{
+    const auto folder = filigree::test::MakeUniqueTempFolder ("presets-");
+    const auto file = folder.getChildFile ("filigree.presets");
+    const std::string bytes = "<presets>" + std::string ((size_t) stillwater::kPresetsFileCap - 18, ' ') + "</presets>";
+    ASSERT_EQ (bytes.size(), stillwater::kPresetsFileCap + 1);
+    ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+
+    filigree::test::CapturingLogger capture;
+    stillwater::ForwardingLogger::Instance().Install (&capture);
+    PresetBank bank;
+    bank.Load (file);
+    stillwater::ForwardingLogger::Instance().Uninstall();
+
+    ExpectOnlyDefault (bank, "one byte over the cap");
+    ASSERT_EQ (capture.lines.size(), 1);
+    EXPECT_TRUE (capture.lines[0].contains (file.getFullPathName()));
+    EXPECT_TRUE (capture.lines[0].contains ("larger than"));
+    folder.deleteRecursively();
 }

@@ -1,6 +1,7 @@
 // The settings file where the ground is not what it seems: odd things at its
 // path, several host processes starting at once on one damaged file, and the
 // number of writes one load makes.
+#include "framework/FolderLock.h"
 #include "framework/GlobalSettings.h"
 #include "framework/Log.h"
 
@@ -15,6 +16,9 @@
 
 #include <chrono>
 #include <climits>
+#include <fcntl.h>
+#include <functional>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -213,4 +217,46 @@ TEST (SettingsGround, ProcessesStartingTogetherKeepTheDamagedFile)
         EXPECT_EQ (ReadBack (home).size(), 9u) << "round " << round;
     }
     EXPECT_EQ (lost, 0) << "of " << kRounds << " rounds";
+}
+
+// A process stuck while holding the settings folder's lock costs each other
+// process one wait: later accesses try once and go on without it, until one
+// gets the lock at once again, and from then on they wait as before.
+TEST (SettingsGround, AStuckPeerCostsOneWaitNotOnePerAccess)
+{
+    TempHome home;
+    home.DataFolder().createDirectory();
+    const auto folder = home.DataFolder().getFullPathName().toStdString();
+    const auto secondsOf = [] (const std::function<void()>& access) {
+        const auto start = std::chrono::steady_clock::now();
+        access();
+        return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    };
+    const auto load = [] {
+        stillwater::GlobalSettings settings;
+        settings.Reload();
+    };
+    const auto holdFolder = [&] {
+        const int holder = ::open (folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        EXPECT_TRUE (holder >= 0 && ::flock (holder, LOCK_EX) == 0);
+        return holder;
+    };
+
+    load(); // whatever an earlier test left, the lock is had at once here
+    int holder = holdFolder();
+    const double waits[] = { secondsOf (load), secondsOf (load), secondsOf (load) };
+    EXPECT_GE (waits[0], stillwater::FolderLock::kWaitMs / 1000.0 * 0.95);
+    EXPECT_LT (waits[1], 0.5);
+    EXPECT_LT (waits[2], 0.5);
+    EXPECT_EQ (ReadBack (home).size(), 9u); // the access went on without the lock
+    ::close (holder);
+
+    load();
+    holder = holdFolder();
+    stillwater::FolderLock lock;
+    bool had = true;
+    EXPECT_GE (secondsOf ([&] { had = lock.Take (home.DataFolder(), 300); }), 0.28);
+    EXPECT_FALSE (had);
+    ::close (holder);
+    EXPECT_TRUE (lock.Take (home.DataFolder(), 0));
 }
