@@ -24,11 +24,7 @@ int main (int argc, char** argv)
     const float halo = setHalo ? (float) std::atof (argv[4]) : 0.0f;
     juce::ScopedJuceInitialiser_GUI gui;
     filigree::test::TempHome::InstallProcessHome();
-    {
-        stillwater::SettingsAccess access;
-        stillwater::GlobalSettings::FileOptions (access, nullptr);
-        stillwater::GlobalSettings::SetAndSave (access, "quality", quality);
-    }
+    stillwater::GlobalSettings::SetQuality (nullptr, quality);
 
     constexpr double rate = 48000.0;
     constexpr int block = 512;

@@ -30,16 +30,9 @@ struct result_t
     bool ok;
 };
 
-void WriteQuality (int quality)
-{
-    stillwater::SettingsAccess access;
-    stillwater::GlobalSettings::FileOptions (access, nullptr);
-    stillwater::GlobalSettings::SetAndSave (access, "quality", quality);
-}
-
 result_t Run (const bench_case_t& c, double seconds)
 {
-    WriteQuality (c.quality);
+    stillwater::GlobalSettings::SetQuality (nullptr, c.quality);
     FiligreeAudioProcessor p;
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add (juce::AudioChannelSet::canonicalChannelSet (c.channels));

@@ -152,7 +152,7 @@ void Editor::AddChildren()
 
 bool Editor::FirstRunOfVersion()
 {
-    // One access reads and stores: a peer holding the settings folder costs one wait.
+    // One access reads and stores, so no other instance writes in between.
     stillwater::SettingsAccess access;
     GlobalSettings::FileOptions (access, errors);
     GlobalSettings record (errors);

@@ -39,11 +39,7 @@ PluginSettings::PluginSettings (stillwater::Errors* errorsToUse, std::function<v
       onSettingsWritten (std::move (onWritten))
 {
     stillwater::GlobalSettings record (errors);
-    {
-        stillwater::SettingsAccess access;
-        stillwater::GlobalSettings::FileOptions (access, errors);
-        record.Load (access);
-    }
+    record.Reload();
 
     const int current[] = { record.quality.load(),      record.render_hq.load() ? 1 : 0, record.scaling.load(),
                             record.gfx_renderer.load(), record.gfx_reduce.load() ? 1 : 0, record.automute.load() ? 1 : 0,

@@ -7,13 +7,8 @@
 
 #include <fmt/format.h>
 
-#include <climits>
-
 namespace stillwater
 {
-// A whole presets file is handed to JUCE as one int-sized block.
-static_assert (kPresetsFileCap <= (uint64_t) INT_MAX);
-
 PresetBank::PresetBank()
 {
     LoadFromText ({});

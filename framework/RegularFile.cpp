@@ -53,7 +53,6 @@ void RegularFile::Close()
 RegularFile RegularFile::OpenToRead (const std::string& path, uint64_t maxBytes)
 {
     RegularFile file;
-    file.cap = maxBytes;
     struct stat st {};
     // Looked at before it is opened, so that a device is never opened at all.
     if (::stat (path.c_str(), &st) != 0)
@@ -61,8 +60,6 @@ RegularFile RegularFile::OpenToRead (const std::string& path, uint64_t maxBytes)
         file.check = Unfollowable (path, errno);
         return file;
     }
-    file.device = st.st_dev;
-    file.inode = st.st_ino;
     if (! S_ISREG (st.st_mode))
     {
         file.check = FileCheck::notRegular;
@@ -121,6 +118,7 @@ RegularFile RegularFile::OpenToAppend (const std::string& path, mode_t mode)
 void RegularFile::Adopt (int opened, uint64_t maxBytes)
 {
     fd = opened;
+    cap = maxBytes;
     // The descriptor decides: the path may have changed since the look.
     struct stat st {};
     if (::fstat (fd, &st) != 0)

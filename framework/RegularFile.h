@@ -20,9 +20,10 @@ enum class FileCheck
     failed,     // there, but could not be opened, checked or read
 };
 
-// Caps for the files we read whole.
+// Caps for the files we read whole. Their text is handed to JUCE as int-sized blocks.
 inline constexpr uint64_t kSettingsFileCap = 4ull << 20;
 inline constexpr uint64_t kPresetsFileCap = 4ull << 20;
+static_assert (kSettingsFileCap <= 0x7fffffff && kPresetsFileCap <= 0x7fffffff, "whole files are taken as int sizes");
 // A ZIP archive without 64-bit extensions addresses no byte past 4 GiB.
 inline constexpr uint64_t kArchiveFileCap = 0xFFFFFFFFull;
 

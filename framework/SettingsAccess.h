@@ -20,7 +20,6 @@ public:
     // Locks the folder of `file` and reads the values of `file`.
     void Open (const juce::File& file);
 
-    const juce::File& File() const { return file; }
     bool Contains (const juce::String& key) const;
     // The stored text read as an integer (an optional sign and the leading
     // digits; none reads as 0), or `fallback` when the key is missing.

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fmt/format.h>
-#include <limits>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,8 +16,6 @@ namespace stillwater
 {
 namespace
 {
-static_assert (kSettingsFileCap < (uint64_t) std::numeric_limits<int>::max(), "sizes below are taken as int");
-
 // A refused write is logged once, and again only after a write went through:
 // every access to an outsized file would otherwise add a line.
 std::atomic<bool> writeRefused { false };

@@ -10,13 +10,6 @@ namespace filigree::bench
 namespace
 {
 juce::File benchRoot;
-
-void SetSetting (const char* key, int value)
-{
-    stillwater::SettingsAccess access;
-    stillwater::GlobalSettings::FileOptions (access, nullptr);
-    stillwater::GlobalSettings::SetAndSave (access, key, value);
-}
 } // namespace
 
 bool InstallBenchHome (const juce::File& pak, const juce::File& presets)
@@ -38,11 +31,11 @@ bool InstallBenchHome (const juce::File& pak, const juce::File& presets)
     setenv ("XDG_CONFIG_HOME", benchRoot.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
     setenv ("XDG_DATA_HOME", benchRoot.getChildFile ("data").getFullPathName().toRawUTF8(), 1);
     setenv ("XDG_DATA_DIRS", benchRoot.getChildFile ("nodata").getFullPathName().toRawUTF8(), 1);
-    SetSetting ("update_check", 0);
+    stillwater::GlobalSettings::SetUpdateCheck (nullptr, 0);
     return true;
 }
 
-void WriteQuality (int quality) { SetSetting ("quality", quality); }
+void WriteQuality (int quality) { stillwater::GlobalSettings::SetQuality (nullptr, quality); }
 
 void RemoveBenchHome()
 {

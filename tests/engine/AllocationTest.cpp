@@ -4,16 +4,14 @@
 #include "ProcessorRig.h"
 #include "support/FileCallTrap.h"
 #include "support/LogLines.h"
+#include "support/HeldLock.h"
+#include "support/Seconds.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <new>
-#include <sys/file.h>
 #include <thread>
-#include <unistd.h>
 
 namespace
 {
@@ -160,9 +158,8 @@ TEST (Allocation, AnAutomuteTripTouchesNoFileAndItsLineFollows)
     rig.Prepare (44100, 64);
     const auto log = rig.home.DataFolder().getChildFile ("filigree.log");
     const auto count = [&] { const auto lines = LinesOf (log); return std::count (lines.begin(), lines.end(), line); };
-    const int holder = ::open (log.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE (holder, 0);
-    ASSERT_EQ (::flock (holder, LOCK_EX), 0);
+    HeldLock holder (log, LOCK_EX);
+    ASSERT_TRUE (holder.Held());
 
     juce::AudioBuffer<float> loud (2, 64);
     juce::MidiBuffer midi;
@@ -174,12 +171,12 @@ TEST (Allocation, AnAutomuteTripTouchesNoFileAndItsLineFollows)
     double seconds = 0.0;
     int allocated = -1;
     const auto trapped = FileCallsDuring ([&] {
-        const auto start = std::chrono::steady_clock::now();
-        counting = true;
-        allocations = 0;
-        loudBlock();
-        counting = false;
-        seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        seconds = SecondsOf ([&] {
+            counting = true;
+            allocations = 0;
+            loudBlock();
+            counting = false;
+        });
         allocated = allocations;
     });
     ASSERT_TRUE (trapped.armed);
@@ -189,7 +186,7 @@ TEST (Allocation, AnAutomuteTripTouchesNoFileAndItsLineFollows)
     EXPECT_EQ (rig.p->errors.Get(), 6);
     EXPECT_FALSE (NotSilent ({ loud.getReadPointer (0), loud.getReadPointer (0) + 64 }));
 
-    ::close (holder);
+    holder.Release();
     for (int i = 0; i < 100 && count() == 0; ++i)
         std::this_thread::sleep_for (std::chrono::milliseconds (50));
     EXPECT_EQ (count(), 1);
@@ -198,8 +195,8 @@ TEST (Allocation, AnAutomuteTripTouchesNoFileAndItsLineFollows)
     rig.p->errors.Clear();
     loudBlock();
     rig.p.reset();
+    EXPECT_EQ (count(), 2);
     const auto lines = LinesOf (log);
-    EXPECT_EQ (std::count (lines.begin(), lines.end(), line), 2);
     const auto cleared = std::find (lines.begin(), lines.end(), "Clearing errors");
     EXPECT_TRUE (cleared != lines.end() && std::find (lines.begin(), cleared, line) != cleared
                  && std::find (cleared, lines.end(), line) != lines.end());

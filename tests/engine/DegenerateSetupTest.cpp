@@ -78,61 +78,40 @@ TEST (DegenerateSetup, UnpreparedProcessorRunsTheChainOnNoSamples)
             for (int b = 0; b < 4; ++b)
                 EXPECT_TRUE (RunBlock (*rig.p, layout.ins, layout.outs, n, seed).finite);
         }
-
-    // With the reverb off what comes out is what went in: no unit saw a sample.
-    // A rate of 0 leaves a processor as unprepared as one never prepared.
-    for (const bool preparedAtZero : { false, true })
-        for (const auto& layout : { kLayouts[0], kLayouts[1], kLayouts[2] })
-        {
-            SCOPED_TRACE (testing::Message() << layout.ins << " in, " << layout.outs << " out"
-                                             << (preparedAtZero ? ", prepared at 0 Hz after 48 kHz" : ""));
-            ProcessorRig rig (0, layout.ins, layout.outs);
-            if (preparedAtZero)
-            {
-                rig.Prepare (48000.0, 512);
-                rig.Prepare (0.0, 512);
-                EXPECT_EQ (rig.p->getLatencySamples(), 0);
-            }
-            SetMixes (rig, false);
-            uint32_t seed = 7;
-            for (int b = 0; b < 4; ++b)
-            {
-                // Longer than the earlier preparation's blocks: nothing of it is used.
-                const auto r = RunBlock (*rig.p, layout.ins, layout.outs, b == 3 ? 2048 : 512, seed);
-                EXPECT_TRUE (r.finite);
-                EXPECT_TRUE (r.outputIsInput);
-            }
-            EXPECT_EQ (rig.p->errors.Get(), 0);
-        }
 }
 
-// The reverb is gated with the rest of the chain: with every mix up, an
-// unprepared processor still gives back its input, at every quality.
-TEST (DegenerateSetup, UnpreparedProcessorRunsNoReverb)
+// What comes out of an unprepared processor is what went in: no unit sees a
+// sample, and the reverb is gated with the rest of the chain, at every
+// quality. A rate of 0 leaves a processor as unprepared as one never prepared;
+// blocks longer than the earlier preparation's use nothing of it.
+TEST (DegenerateSetup, UnpreparedProcessorGivesBackItsInput)
 {
     for (const int quality : { 0, 1, 2 })
-        for (const bool preparedAtZero : { false, true })
-            for (const auto& layout : { kLayouts[0], kLayouts[1], kLayouts[2] })
-            {
-                SCOPED_TRACE (testing::Message() << "quality " << quality << ", " << layout.ins << " in, " << layout.outs
-                                                 << " out" << (preparedAtZero ? ", prepared at 0 Hz after 48 kHz" : ""));
-                ProcessorRig rig (quality, layout.ins, layout.outs);
-                if (preparedAtZero)
+        for (const bool withReverb : { false, true })
+            for (const bool preparedAtZero : { false, true })
+                for (const auto& layout : { kLayouts[0], kLayouts[1], kLayouts[2] })
                 {
-                    rig.Prepare (48000.0, 512);
-                    rig.Prepare (0.0, 512);
+                    SCOPED_TRACE (testing::Message() << "quality " << quality << (withReverb ? ", reverb up, " : ", reverb off, ")
+                                                     << layout.ins << " in, " << layout.outs << " out"
+                                                     << (preparedAtZero ? ", prepared at 0 Hz after 48 kHz" : ""));
+                    ProcessorRig rig (quality, layout.ins, layout.outs);
+                    if (preparedAtZero)
+                    {
+                        rig.Prepare (48000.0, 512);
+                        rig.Prepare (0.0, 512);
+                        EXPECT_EQ (rig.p->getLatencySamples(), 0);
+                    }
+                    SetMixes (rig, withReverb);
+                    uint32_t seed = 11;
+                    for (const int n : { 512, 1, 0, 512, 2048 })
+                    {
+                        SCOPED_TRACE (n);
+                        const auto r = RunBlock (*rig.p, layout.ins, layout.outs, n, seed);
+                        EXPECT_TRUE (r.finite);
+                        EXPECT_TRUE (r.outputIsInput);
+                    }
+                    EXPECT_EQ (rig.p->errors.Get(), 0);
                 }
-                SetMixes (rig, true);
-                uint32_t seed = 11;
-                for (const int n : { 512, 1, 0, 512, 2048 })
-                {
-                    SCOPED_TRACE (n);
-                    const auto r = RunBlock (*rig.p, layout.ins, layout.outs, n, seed);
-                    EXPECT_TRUE (r.finite);
-                    EXPECT_TRUE (r.outputIsInput);
-                }
-                EXPECT_EQ (rig.p->errors.Get(), 0);
-            }
 }
 
 TEST (DegenerateSetup, VeryLowHostRatesStayFinite)

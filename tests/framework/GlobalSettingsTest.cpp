@@ -321,10 +321,8 @@ TEST (GlobalSettings, AWriteNeverPushesTheFilePastTheReadCap)
     ASSERT_EQ (bytes.size(), cap);
     ASSERT_TRUE (SettingsFile (home).replaceWithData (bytes.data(), bytes.size()));
 
-    filigree::test::CapturingLogger capture;
-    stillwater::ForwardingLogger::Instance().Install (&capture);
+    filigree::test::ScopedCapture capture;
     const auto first = Load(), second = Load();
-    stillwater::ForwardingLogger::Instance().Uninstall();
 
     for (const auto& loaded : { first, second })
     {

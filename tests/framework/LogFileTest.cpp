@@ -4,6 +4,8 @@
 #include "framework/Log.h"
 
 #include "support/LogLines.h"
+#include "support/HeldLock.h"
+#include "support/Seconds.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -11,10 +13,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <functional>
-#include <fcntl.h>
+#include <optional>
 #include <fmt/format.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -22,7 +22,9 @@
 using filigree::test::IsBannerLine;
 using filigree::test::LineOf;
 using filigree::test::LinesOf;
+using filigree::test::HeldLock;
 using filigree::test::MakeUniqueTempFolder;
+using filigree::test::SecondsOf;
 using stillwater::ForwardingLogger;
 
 // New instances open the file (trim, banner) while others log: whatever the
@@ -170,26 +172,29 @@ TEST (LogFile, OpeningTrimsInPlaceAndKeepsWhatJucesTrimKept)
         ASSERT_TRUE (reference.loadFileAsData (kept));
         struct stat before {}, after {};
         ASSERT_EQ (::stat (path.c_str(), &before), 0);
-        // A descriptor of its own holds the lock as another process would.
-        const int holder = c.lockedByAHungProcess ? ::open (path.c_str(), O_RDONLY | O_CLOEXEC) : -1;
-        ASSERT_TRUE (holder < 0 || ::flock (holder, LOCK_EX) == 0);
-        const auto start = std::chrono::steady_clock::now();
-
-        const auto log = ForwardingLogger::Instance().Open (file);
-        ASSERT_NE (log, nullptr);
-        ForwardingLogger::Instance().Install (log.get());
-        std::string logged = "\r\n"; // the banner's last line
-        for (int i = 0; i < 10; ++i)
+        std::optional<HeldLock> holder;
+        if (c.lockedByAHungProcess)
         {
-            const auto line = fmt::format ("line {} after the banner", i);
-            stillwater::Log (line);
-            logged += line + "\r\n";
+            holder.emplace (file, LOCK_EX);
+            ASSERT_TRUE (holder->Held());
         }
-        ForwardingLogger::Instance().Uninstall();
 
-        EXPECT_LT (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count(), 10.0);
-        if (holder >= 0)
-            ::close (holder);
+        std::unique_ptr<stillwater::LogFile> log;
+        std::string logged = "\r\n"; // the banner's last line
+        EXPECT_LT (SecondsOf ([&] {
+                       log = ForwardingLogger::Instance().Open (file);
+                       ForwardingLogger::Instance().Install (log.get());
+                       for (int i = 0; i < 10; ++i)
+                       {
+                           const auto line = fmt::format ("line {} after the banner", i);
+                           stillwater::Log (line);
+                           logged += line + "\r\n";
+                       }
+                       ForwardingLogger::Instance().Uninstall();
+                   }),
+                   10.0);
+        ASSERT_NE (log, nullptr);
+        holder.reset();
         ASSERT_EQ (::stat (path.c_str(), &after), 0);
         EXPECT_EQ (after.st_ino, before.st_ino);
         juce::MemoryBlock now;
@@ -211,46 +216,38 @@ TEST (LogFile, OpeningTrimsInPlaceAndKeepsWhatJucesTrimKept)
 TEST (LogFile, AStuckPeerHoldsUpOneTrimAndNoShortLog)
 {
     const auto folder = MakeUniqueTempFolder ("filigree-log-");
-    const auto secondsOf = [] (const std::function<void()>& body) {
-        const auto start = std::chrono::steady_clock::now();
-        body();
-        return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-    };
-    const auto sizeOf = [] (const juce::File& f) { return (long long) f.getSize(); };
-    const auto holdLock = [] (const juce::File& f, int kind) {
-        const int holder = ::open (f.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
-        EXPECT_TRUE (holder >= 0 && ::flock (holder, kind) == 0);
-        return holder;
-    };
 
     // A peer stuck in the middle of a line holds the lock shared: a trim
     // would wait for it, the banner need not.
     const auto shortLog = folder.getChildFile ("short.log");
     ASSERT_TRUE (shortLog.replaceWithText ("one\r\ntwo\r\n"));
-    int holder = holdLock (shortLog, LOCK_SH);
-    EXPECT_LT (secondsOf ([&] { ForwardingLogger::Instance().Open (shortLog); }), 0.5);
-    ::close (holder);
+    {
+        const HeldLock line (shortLog, LOCK_SH);
+        ASSERT_TRUE (line.Held());
+        EXPECT_LT (SecondsOf ([&] { ForwardingLogger::Instance().Open (shortLog); }), 0.5);
+    }
 
     const auto longLog = folder.getChildFile ("filigree.log");
     std::string lines;
     for (int i = 0; lines.size() < 200000; ++i)
         lines += fmt::format ("old line {}\r\n", i);
     ASSERT_TRUE (longLog.replaceWithData (lines.data(), lines.size()));
-    holder = holdLock (longLog, LOCK_EX);
+    HeldLock holder (longLog, LOCK_EX);
+    ASSERT_TRUE (holder.Held());
     std::unique_ptr<stillwater::LogFile> log;
-    EXPECT_GE (secondsOf ([&] { log = ForwardingLogger::Instance().Open (longLog); }), 1.4);
+    EXPECT_GE (SecondsOf ([&] { log = ForwardingLogger::Instance().Open (longLog); }), 1.4);
     ForwardingLogger::Instance().Install (log.get());
-    EXPECT_LT (secondsOf ([&] {
+    EXPECT_LT (SecondsOf ([&] {
                    stillwater::Log ("a line while the peer is stuck");
                    ForwardingLogger::Instance().Open (longLog);
                }),
                0.5);
-    EXPECT_GT (sizeOf (longLog), (long long) lines.size());
-    ::close (holder);
+    EXPECT_GT (longLog.getSize(), (juce::int64) lines.size());
+    holder.Release();
 
     stillwater::Log ("a line once the peer is gone");
     ForwardingLogger::Instance().Uninstall();
     ForwardingLogger::Instance().Open (longLog);
-    EXPECT_LT (sizeOf (longLog), ForwardingLogger::kTrimBytes + 1000);
+    EXPECT_LT (longLog.getSize(), ForwardingLogger::kTrimBytes + 1000);
     folder.deleteRecursively();
 }

@@ -1,5 +1,4 @@
 // The preset bank on its own: loading, name splitting and the colour table.
-#include "framework/Log.h"
 #include "framework/PresetBank.h"
 #include "framework/RegularFile.h"
 #include "support/Children.h"
@@ -299,11 +298,9 @@ TEST (PresetBank, AFileOverItsCapIsNamedInTheLog)
     ASSERT_EQ (bytes.size(), stillwater::kPresetsFileCap + 1);
     ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
 
-    filigree::test::CapturingLogger capture;
-    stillwater::ForwardingLogger::Instance().Install (&capture);
     PresetBank bank;
+    filigree::test::ScopedCapture capture;
     bank.Load (file);
-    stillwater::ForwardingLogger::Instance().Uninstall();
 
     ExpectOnlyDefault (bank, "one byte over the cap");
     ASSERT_EQ (capture.lines.size(), 1);

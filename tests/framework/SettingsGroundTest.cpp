@@ -9,6 +9,8 @@
 #include "support/ForkTogether.h"
 #include "support/OddFiles.h"
 #include "support/SettingsOnDisk.h"
+#include "support/HeldLock.h"
+#include "support/Seconds.h"
 #include "support/TempHome.h"
 #include "support/TestProcessor.h"
 
@@ -16,9 +18,6 @@
 
 #include <chrono>
 #include <climits>
-#include <fcntl.h>
-#include <functional>
-#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,12 +70,10 @@ std::optional<std::string> LoadInChildAndKeepItsLog()
     return filigree::test::ResultInChild (
         []
         {
-            filigree::test::CapturingLogger capture;
-            stillwater::ForwardingLogger::Instance().Install (&capture);
+            filigree::test::ScopedCapture capture;
             stillwater::Errors errors;
             stillwater::GlobalSettings settings (&errors);
             settings.Reload();
-            stillwater::ForwardingLogger::Instance().Uninstall();
             return capture.lines.joinIntoString ("\n").toStdString();
         },
         20s, 1ull << 30);
@@ -115,7 +112,6 @@ TEST (SettingsGround, OddThingsAtTheSettingsPathAreKeptAsideQuickly)
         EXPECT_NE (lines.find ("Settings file " + SettingsFile (home).getFullPathName().toStdString() + " not readable, set aside"),
                    std::string::npos)
             << lines;
-        Rejected (home).deleteRecursively();
     }
 }
 
@@ -224,39 +220,32 @@ TEST (SettingsGround, ProcessesStartingTogetherKeepTheDamagedFile)
 // gets the lock at once again, and from then on they wait as before.
 TEST (SettingsGround, AStuckPeerCostsOneWaitNotOnePerAccess)
 {
+    using filigree::test::SecondsOf;
     TempHome home;
     home.DataFolder().createDirectory();
-    const auto folder = home.DataFolder().getFullPathName().toStdString();
-    const auto secondsOf = [] (const std::function<void()>& access) {
-        const auto start = std::chrono::steady_clock::now();
-        access();
-        return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-    };
     const auto load = [] {
         stillwater::GlobalSettings settings;
         settings.Reload();
     };
-    const auto holdFolder = [&] {
-        const int holder = ::open (folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        EXPECT_TRUE (holder >= 0 && ::flock (holder, LOCK_EX) == 0);
-        return holder;
-    };
 
     load(); // whatever an earlier test left, the lock is had at once here
-    int holder = holdFolder();
-    const double waits[] = { secondsOf (load), secondsOf (load), secondsOf (load) };
-    EXPECT_GE (waits[0], stillwater::FolderLock::kWaitMs / 1000.0 * 0.95);
-    EXPECT_LT (waits[1], 0.5);
-    EXPECT_LT (waits[2], 0.5);
-    EXPECT_EQ (ReadBack (home).size(), 9u); // the access went on without the lock
-    ::close (holder);
+    {
+        const filigree::test::HeldLock peer (home.DataFolder(), LOCK_EX);
+        ASSERT_TRUE (peer.Held());
+        const double waits[] = { SecondsOf (load), SecondsOf (load), SecondsOf (load) };
+        EXPECT_GE (waits[0], stillwater::FolderLock::kWaitMs / 1000.0 * 0.95);
+        EXPECT_LT (waits[1], 0.5);
+        EXPECT_LT (waits[2], 0.5);
+        EXPECT_EQ (ReadBack (home).size(), 9u); // the access went on without the lock
+    }
 
     load();
-    holder = holdFolder();
+    filigree::test::HeldLock peer (home.DataFolder(), LOCK_EX);
+    ASSERT_TRUE (peer.Held());
     stillwater::FolderLock lock;
     bool had = true;
-    EXPECT_GE (secondsOf ([&] { had = lock.Take (home.DataFolder(), 300); }), 0.28);
+    EXPECT_GE (SecondsOf ([&] { had = lock.Take (home.DataFolder(), 300); }), 0.28);
     EXPECT_FALSE (had);
-    ::close (holder);
+    peer.Release();
     EXPECT_TRUE (lock.Take (home.DataFolder(), 0));
 }

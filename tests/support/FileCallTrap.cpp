@@ -5,7 +5,8 @@
 #include <csignal>
 #include <cstddef>
 #include <cstring>
-#include <dlfcn.h>
+#include <cstdint>
+#include <link.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
@@ -27,11 +28,41 @@ std::atomic<int> trappedCalls { 0 };
 std::atomic<long> firstTrapped { -1 };
 
 // The sanitizers' runtimes make calls of their own on any thread (probing
-// memory through a pipe, reporting): those are not the code under test.
+// memory through a pipe, reporting): those are not the code under test. Their
+// code is found before the filter is armed; the handler only compares.
+struct code_range_t
+{
+    uintptr_t begin = 0, end = 0;
+};
+code_range_t sanitizerCode[8];
+int sanitizerRanges = 0;
+
+void FindSanitizerCode()
+{
+    sanitizerRanges = 0;
+    ::dl_iterate_phdr (
+        [] (dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name == nullptr || std::strstr (info->dlpi_name, "san.so") == nullptr)
+                return 0;
+            for (int i = 0; i < info->dlpi_phnum && sanitizerRanges < 8; ++i)
+            {
+                const auto& segment = info->dlpi_phdr[i];
+                if (segment.p_type == PT_LOAD && (segment.p_flags & PF_X) != 0)
+                    sanitizerCode[sanitizerRanges++] = { info->dlpi_addr + segment.p_vaddr,
+                                                         info->dlpi_addr + segment.p_vaddr + segment.p_memsz };
+            }
+            return 0;
+        },
+        nullptr);
+}
+
 bool FromSanitizerRuntime (const void* address)
 {
-    Dl_info info {};
-    return ::dladdr (address, &info) != 0 && info.dli_fname != nullptr && std::strstr (info.dli_fname, "san.so") != nullptr;
+    const auto at = reinterpret_cast<uintptr_t> (address);
+    for (int i = 0; i < sanitizerRanges; ++i)
+        if (at >= sanitizerCode[i].begin && at < sanitizerCode[i].end)
+            return true;
+    return false;
 }
 
 void OnTrap (int, siginfo_t* info, void* context)
@@ -75,6 +106,7 @@ bool InstallFilter()
 
 trapped_t FileCallsDuring (const std::function<void()>& body)
 {
+    FindSanitizerCode();
     struct sigaction trap {}, previous {};
     trap.sa_sigaction = OnTrap;
     trap.sa_flags = SA_SIGINFO;

@@ -47,4 +47,12 @@ struct CapturingLogger : juce::Logger
     juce::StringArray lines;
     void logMessage (const juce::String& m) override { lines.add (m); }
 };
+
+// A capturing logger that is the forwarder's target for its own lifetime, so
+// a failed assertion never leaves the forwarder pointing at a dead one.
+struct ScopedCapture : CapturingLogger
+{
+    ScopedCapture() { stillwater::ForwardingLogger::Instance().Install (this); }
+    ~ScopedCapture() override { stillwater::ForwardingLogger::Instance().Uninstall(); }
+};
 } // namespace filigree::test
