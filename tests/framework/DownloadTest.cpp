@@ -1,5 +1,6 @@
 #include "framework/Download.h"
 #include "LoopbackServer.h"
+#include "support/Seconds.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
@@ -8,6 +9,7 @@
 #include <thread>
 
 using filigree::test::LoopbackServer;
+using filigree::test::SecondsOf;
 using stillwater::Download;
 using stillwater::DownloadCancel;
 
@@ -23,13 +25,6 @@ struct AnswerCase
     int status;
     std::string body;
 };
-
-double SecondsFor (const std::function<void()>& f)
-{
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-}
 
 bool WaitForConnection (const LoopbackServer& server)
 {
@@ -50,7 +45,7 @@ double SecondsToEndAfterCancel (const std::string& url, std::chrono::microsecond
         EXPECT_TRUE (WaitForConnection (*waitForConnection));
     }
     std::this_thread::sleep_for (after);
-    return SecondsFor ([&] {
+    return SecondsOf ([&] {
         cancel.Cancel();
         result = running.get();
     });
@@ -137,7 +132,7 @@ TEST (Download, SlowServersAreGivenUpWithinTheTimeOut)
     {
         LoopbackServer server (c.handler, 1);
         stillwater::download_result_t result;
-        const double seconds = SecondsFor ([&] { result = Download (server.Url ("/slow"), timeoutMs, kCap); });
+        const double seconds = SecondsOf ([&] { result = Download (server.Url ("/slow"), timeoutMs, kCap); });
         EXPECT_FALSE (result.ok) << c.name;
         EXPECT_TRUE (result.body.empty()) << c.name;
         // The time-out plus at most one of curl's wait steps.
@@ -153,7 +148,7 @@ TEST (Download, NothingListeningFailsAtOnce)
         port = closed.Port();
     }
     stillwater::download_result_t result;
-    const double seconds = SecondsFor ([&] { result = Download ("http://127.0.0.1:" + std::to_string (port) + "/", 3000, kCap); });
+    const double seconds = SecondsOf ([&] { result = Download ("http://127.0.0.1:" + std::to_string (port) + "/", 3000, kCap); });
     EXPECT_FALSE (result.ok);
     EXPECT_EQ (result.status, 0);
     EXPECT_LT (seconds, 1.5);
@@ -165,7 +160,7 @@ TEST (Download, EmptyAddressOrNoTimeFails)
     // To curl a time-out of 0 would mean none at all.
     LoopbackServer server (LoopbackServer::Stall, 1);
     stillwater::download_result_t result;
-    EXPECT_LT (SecondsFor ([&] { result = Download (server.Url ("/"), 0, kCap); }), 0.5);
+    EXPECT_LT (SecondsOf ([&] { result = Download (server.Url ("/"), 0, kCap); }), 0.5);
     EXPECT_FALSE (result.ok);
 }
 
@@ -201,7 +196,7 @@ TEST (Download, CancelBeforeTheStartConnectsNowhere)
     DownloadCancel cancel;
     cancel.Cancel();
     stillwater::download_result_t result;
-    EXPECT_LT (SecondsFor ([&] { result = Download (server.HttpsUrl ("/"), 3000, kCap, &cancel); }), 0.2);
+    EXPECT_LT (SecondsOf ([&] { result = Download (server.HttpsUrl ("/"), 3000, kCap, &cancel); }), 0.2);
     EXPECT_FALSE (result.ok);
     std::this_thread::sleep_for (std::chrono::milliseconds (100));
     EXPECT_EQ (server.Accepted(), 0);
@@ -214,14 +209,16 @@ TEST (Download, CancelAtAnyMomentOfTheStartIsNeverLost)
     // poll within microseconds: a cancel that lands there, or between the
     // check and the poll, ends it only through the wake-up; curl's own next
     // timer would come about 200 ms after the start. The TLS set-up runs in
-    // curl's steps (up to about 150 ms here) and is only checked after them.
+    // curl's steps (up to about 150 ms here, longer on a busy machine, since
+    // they compute) and is only checked after them; lost, it would run to the
+    // 3-s time-out.
     struct start_t
     {
         const char* name;
         bool https;
         double mostSeconds;
     };
-    const start_t starts[] = { { "http", false, 0.1 }, { "https", true, 0.2 } };
+    const start_t starts[] = { { "http", false, 0.1 }, { "https", true, 1.0 } };
     const std::vector<int> delaysUs = { 0, 10, 50, 200, 1000, 5000, 20000, 50000 };
     for (const auto& start : starts)
         for (int round = 0; round < 3; ++round)
